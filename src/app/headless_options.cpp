@@ -1,0 +1,89 @@
+#include "app/headless_options.h"
+
+#include <cstdio>
+
+namespace pursuit {
+namespace {
+
+std::optional<int> PositiveInt(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(s, &used);
+    if (used == s.size() && v > 0)
+      return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* HeadlessUsage() {
+  return "usage: pursuit-headless [--script FILE|-] [--config FILE] [--prefs FILE] [--fps N]\n"
+         "                        [--fast] [--platform desktop|android|ios]\n"
+         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n";
+}
+
+ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
+  HeadlessOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size())
+        return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h")
+      return {std::nullopt, "", true};
+    if (a == "--fast") {
+      o.fast = true;
+      continue;
+    }
+    const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||
+                            a == "--platform" || a == "--device-name" || a == "--device-id" ||
+                            a == "--screen";
+    if (!takesValue)
+      return {std::nullopt, "unknown option '" + a + "'"};
+    auto v = value();
+    if (!v)
+      return {std::nullopt, "option " + a + " needs a value"};
+    if (a == "--script")
+      o.script = *v;
+    if (a == "--config")
+      o.config = *v;
+    if (a == "--prefs")
+      o.prefs = *v;
+    if (a == "--device-name")
+      o.deviceName = *v;
+    if (a == "--device-id")
+      o.deviceId = *v;
+    if (a == "--fps") {
+      auto fps = PositiveInt(*v);
+      if (!fps || *fps > 1000)
+        return {std::nullopt, "--fps takes a whole number from 1 to 1000"};
+      o.fps = *fps;
+    }
+    if (a == "--platform") {
+      if (*v == "desktop") {
+        o.platform = Platform::Desktop;
+      } else if (*v == "android") {
+        o.platform = Platform::Android;
+      } else if (*v == "ios") {
+        o.platform = Platform::IOS;
+      } else {
+        return {std::nullopt, "--platform takes desktop, android or ios"};
+      }
+    }
+    if (a == "--screen") {
+      const auto x = v->find('x');
+      auto w = x == std::string::npos ? std::nullopt : PositiveInt(v->substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : PositiveInt(v->substr(x + 1));
+      if (!w || !h)
+        return {std::nullopt, "--screen takes WIDTHxHEIGHT in pixels, like 1080x1920"};
+      o.screen = {static_cast<float>(*w), static_cast<float>(*h)};
+    }
+  }
+  return {o, ""};
+}
+
+}  // namespace pursuit

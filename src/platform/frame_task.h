@@ -1,0 +1,119 @@
+// A routine that runs on the main loop in steps: a C++20 coroutine resumed once per frame.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "platform/coroutine.h"
+#include "platform/frame_time.h"
+
+namespace pursuit {
+
+// A FrameTask is move-only and owned by the component that started it (Component::StartTask);
+// destroying it destroys the coroutine and everything it holds, so an abandoned request fires
+// nothing. Inside a task:
+//   co_await NextFrame();            resume on the next frame
+//   co_await WaitSeconds(s);         resume on the first frame whose game time is s later
+//   co_await WaitUntil(predicate);   resume on the first frame the predicate holds (no wait if
+//                                    it already holds)
+//   co_await OtherTask();            run another task to its end, starting at once
+class [[nodiscard]] FrameTask {
+ public:
+  struct promise_type;
+  using Handle = coro::coroutine_handle<promise_type>;
+
+  struct promise_type {
+    FrameTask get_return_object() { return FrameTask(Handle::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    auto final_suspend() noexcept {
+      struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        // Hands control back to the awaiting task through the root's Step loop (no symmetric
+        // transfer: WebAssembly without tail calls cannot do it).
+        void await_suspend(Handle h) noexcept {
+          promise_type& p = h.promise();
+          if (p.continuation) {
+            p.root->leaf = p.continuation;
+            p.root->transferred = true;
+          }
+        }
+        void await_resume() noexcept {}
+      };
+      return FinalAwaiter{};
+    }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+
+    // The task that awaits this one, if any.
+    Handle continuation;
+    // The outermost task of the chain; its `leaf` is the innermost task currently waiting.
+    promise_type* root = this;
+    Handle leaf;
+    // What the leaf waits for; empty means the next frame.
+    std::function<bool()> ready;
+    // Set when the leaf changed (a child started or ended) and must run on in this step.
+    bool transferred = false;
+    // The clocks of the frame being run, kept on the root.
+    const Time* time = nullptr;
+    std::exception_ptr error;
+  };
+
+  FrameTask() = default;
+  FrameTask(FrameTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  FrameTask& operator=(FrameTask&& other) noexcept;
+  FrameTask(const FrameTask&) = delete;
+  FrameTask& operator=(const FrameTask&) = delete;
+  ~FrameTask();
+
+  bool Valid() const { return static_cast<bool>(handle_); }
+  bool Done() const { return !handle_ || handle_.done(); }
+
+  // Runs the task one step if what it waits for has come; rethrows an exception that escaped
+  // the task. Only the owner calls this, once per frame.
+  void Step(const Time& time);
+
+  // Awaiting a task from another task runs it as a child.
+  struct ChildAwaiter;
+  ChildAwaiter operator co_await() && noexcept;
+
+ private:
+  explicit FrameTask(Handle handle) : handle_(handle) {}
+
+  Handle handle_;
+};
+
+struct FrameTask::ChildAwaiter {
+  FrameTask child;
+  bool await_ready() const noexcept { return child.Done(); }
+  void await_suspend(Handle parent) noexcept;
+  void await_resume();
+};
+
+inline FrameTask::ChildAwaiter FrameTask::operator co_await() && noexcept {
+  return ChildAwaiter{std::move(*this)};
+}
+
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(FrameTask::Handle h) const { h.promise().root->ready = nullptr; }
+  void await_resume() const noexcept {}
+};
+
+struct WaitSeconds {
+  explicit WaitSeconds(double duration) : seconds(duration) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(FrameTask::Handle h) const;
+  void await_resume() const noexcept {}
+  double seconds;
+};
+
+struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> condition) : predicate(std::move(condition)) {}
+  bool await_ready() const { return predicate(); }
+  void await_suspend(FrameTask::Handle h) const { h.promise().root->ready = predicate; }
+  void await_resume() const noexcept {}
+  std::function<bool()> predicate;
+};
+
+}  // namespace pursuit

@@ -1,0 +1,85 @@
+// The device of the headless runner and the tests: every sensor and service set by commands,
+// every effect recorded for the dump.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/location_service.h"
+#include "platform/touch_input.h"
+
+namespace pursuit {
+
+class HeadlessDevice final : public Device,
+                             public LocationService,
+                             public Compass,
+                             public TouchInput {
+ public:
+  struct Identity {
+    std::string name = "headless";
+    std::string uniqueId = "headless-device";
+    Platform platform = Platform::Desktop;
+  };
+
+  explicit HeadlessDevice(Identity identity) : identity_(std::move(identity)) {}
+
+  // Device
+  void Vibrate() override { ++vibrations_; }
+  void SetKeepScreenOn(bool on) override { keepScreenOn_ = on; }
+  std::string Name() const override { return identity_.name; }
+  std::string UniqueId() const override { return identity_.uniqueId; }
+  DeviceType Type() const override;
+  Platform GetPlatform() const override { return identity_.platform; }
+  void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
+
+  int vibrations() const { return vibrations_; }
+  bool keepScreenOn() const { return keepScreenOn_; }
+  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+  // LocationService: the service runs once started and a fix has been given.
+  void Start() override;
+  void Stop() override { started_ = false; }
+  LocationStatus Status() const override;
+  bool IsEnabledByUser() const override { return enabledByUser_; }
+  LocationFix LastFix() const override { return fix_; }
+
+  void SetFix(const LocationFix& fix);
+  // No fix at all: the service reports that it is stopped, as with location switched off.
+  void SetLocationOff();
+  void SetLocationFailed() { failed_ = true; }
+
+  // Compass
+  void SetEnabled(bool enabled) override { compassEnabled_ = enabled; }
+  bool Enabled() const override { return compassEnabled_; }
+  float TrueHeading() const override { return heading_; }
+  float MagneticHeading() const override { return heading_; }
+  void SetHeading(float degrees) { heading_ = degrees; }
+
+  // TouchInput: finger changes queued by commands show in the next frame.
+  std::vector<Touch> ReadFrame() override;
+  void TouchDown(int finger, Vec2 position);
+  void TouchMove(int finger, Vec2 position);
+  void TouchUp(int finger, Vec2 position);
+  bool FingerDown(int finger) const;
+
+ private:
+  Identity identity_;
+  int vibrations_ = 0;
+  bool keepScreenOn_ = false;
+  std::vector<std::string> openedUrls_;
+
+  bool started_ = false;
+  bool enabledByUser_ = true;
+  bool hasFix_ = false;
+  bool failed_ = false;
+  LocationFix fix_{};
+
+  bool compassEnabled_ = false;
+  float heading_ = 0;
+
+  std::vector<Touch> touches_;  // fingers down, as of the last frame
+  std::vector<Touch> queued_;   // changes since then, in order
+};
+
+}  // namespace pursuit

@@ -1,0 +1,26 @@
+// The headless dump: the device's state and the loaded objects as JSON Lines.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace pursuit {
+
+class Engine;
+class GameObject;
+class HeadlessDevice;
+
+nlohmann::ordered_json DescribeDevice(const Engine& engine, const HeadlessDevice& device);
+nlohmann::ordered_json DescribeObject(const GameObject& object);
+
+// The text an object shows: its own label's or field's, else the first one below it.
+std::optional<std::string> ShownText(const GameObject& object);
+
+// Writes the device line, then one line for every object of the loaded scenes (or of the
+// subtree rooted at `subtree`), parents before children.
+void WriteDump(std::ostream& out, const Engine& engine, const HeadlessDevice& device,
+               const GameObject* subtree);
+
+}  // namespace pursuit

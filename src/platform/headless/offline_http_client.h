@@ -1,0 +1,14 @@
+// An HTTP client for runs without a network: every request fails at once as unreachable.
+#pragma once
+
+#include "platform/http_client.h"
+
+namespace pursuit {
+
+class OfflineHttpClient final : public HttpClient {
+ public:
+  std::unique_ptr<HttpCall> Send(HttpRequest request) override;
+  void Poll() override {}
+};
+
+}  // namespace pursuit

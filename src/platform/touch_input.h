@@ -1,0 +1,28 @@
+// Touches of the current frame, as the device reports them.
+#pragma once
+
+#include <vector>
+
+#include "platform/vector_math.h"
+
+namespace pursuit {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// Positions are screen pixels, origin bottom-left, y up.
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{};
+  Vec2 deltaPosition{};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class TouchInput {
+ public:
+  virtual ~TouchInput() = default;
+  // Called once at the start of each frame: the touches of that frame. A touch that ended is
+  // reported once with phase Ended and then dropped.
+  virtual std::vector<Touch> ReadFrame() = 0;
+};
+
+}  // namespace pursuit

@@ -1,0 +1,55 @@
+#include "scenes/ui_factory.h"
+
+#include "platform/canvas.h"
+
+namespace pursuit {
+
+GameObject& MakeCanvas(Scene& scene, const std::string& name, int sortingOrder) {
+  GameObject& root = scene.CreateRoot(name);
+  root.AddComponent<RectTransform>().Stretch();
+  root.AddComponent<Canvas>().sortingOrder = sortingOrder;
+  return root;
+}
+
+RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 size, Vec2 offset) {
+  auto* rect = object.GetComponent<RectTransform>();
+  if (!rect)
+    rect = &object.AddComponent<RectTransform>();
+  rect->anchorMin = anchor;
+  rect->anchorMax = anchor;
+  rect->sizeDelta = size;
+  rect->anchoredPosition = offset;
+  return *rect;
+}
+
+Image& MakePanel(GameObject& parent, const std::string& name, Color color) {
+  GameObject& panel = parent.AddChild(name);
+  panel.AddComponent<RectTransform>().Stretch();
+  Image& image = panel.AddComponent<Image>();
+  image.color = color;
+  return image;
+}
+
+Text& MakeText(GameObject& parent, const std::string& name, const std::string& text, float fontSize,
+               Vec2 anchor, Vec2 size) {
+  GameObject& label = parent.AddChild(name);
+  Place(label, anchor, size);
+  Text& t = label.AddComponent<Text>();
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = {0.1f, 0.1f, 0.1f, 1};
+  return t;
+}
+
+Button& MakeButton(GameObject& parent, const std::string& name, const std::string& label,
+                   Vec2 anchor, Vec2 size) {
+  GameObject& object = parent.AddChild(name);
+  Place(object, anchor, size);
+  object.AddComponent<Image>().color = {0.95f, 0.75f, 0.2f, 1};
+  Button& button = object.AddComponent<Button>();
+  Text& text = MakeText(object, "Text", label, 40, {0.5f, 0.5f}, size);
+  text.raycastTarget = false;
+  return button;
+}
+
+}  // namespace pursuit

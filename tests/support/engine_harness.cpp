@@ -1,0 +1,57 @@
+#include "engine_harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace pursuit::testing {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("pursuit-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+EngineHarness::EngineHarness(double frameSeconds, HttpClient* http)
+    : clock_(UtcInstant(std::chrono::seconds(1'780'000'000))), frameSeconds_(frameSeconds) {
+  prefs_ = std::make_unique<FilePreferenceStore>(dir_.path() / "prefs.json", log_);
+  engine_ = std::make_unique<Engine>(Services{clock_,
+                                              log_,
+                                              device_,
+                                              device_,
+                                              device_,
+                                              device_,
+                                              *prefs_,
+                                              http ? *http : offline_,
+                                              {1080, 1920}});
+}
+
+EngineHarness::~EngineHarness() {
+  engine_.reset();
+}
+
+void EngineHarness::Frame(int count) {
+  for (int i = 0; i < count; ++i) {
+    clock_.Advance(frameSeconds_);
+    engine_->Frame();
+  }
+}
+
+Scene& EngineHarness::LoadScene(const std::string& name, std::function<void(Scene&)> build) {
+  SceneManager& scenes = engine_->scenes();
+  if (scenes.BuildIndexOf(name) < 0)
+    scenes.Register(name, std::move(build));
+  auto op = scenes.LoadSceneAsync(name);
+  while (!op->done())
+    Frame();
+  return *scenes.GetSceneByName(name);
+}
+
+}  // namespace pursuit::testing
