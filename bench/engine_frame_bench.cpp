@@ -2,7 +2,6 @@
 // making the same virtual calls.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine_harness.h"

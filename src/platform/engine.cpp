@@ -58,21 +58,17 @@ void Engine::Frame() {
   RunFixedSteps();
   ForEachRunning(
       [this](Component& c) {
-        if (!c.started_) {
-          c.started_ = true;
-          Guard(c, "Start", &Component::Start);
-          if (!c.running_)
-            return;
-        }
-        Guard(c, "Update", &Component::Update);
+        if (!c.started_ && !StartNow(c))
+          return;
+        c.Update();
       },
       "Update");
   StepTasks();
   // Components added since Update have not started and wait for the next frame.
   ForEachRunning(
-      [this](Component& c) {
+      [](Component& c) {
         if (c.started_)
-          Guard(c, "LateUpdate", &Component::LateUpdate);
+          c.LateUpdate();
       },
       "LateUpdate");
   ApplyDestroys();
@@ -102,26 +98,41 @@ void Engine::RunFixedSteps() {
     time_.fixedTime += time_.fixedDeltaTime;
     ForEachRunning(
         [this](Component& c) {
-          if (!c.started_) {
-            c.started_ = true;
-            Guard(c, "Start", &Component::Start);
-            if (!c.running_)
-              return;
-          }
-          Guard(c, "FixedUpdate", &Component::FixedUpdate);
+          if (!c.started_ && !StartNow(c))
+            return;
+          c.FixedUpdate();
         },
         "FixedUpdate");
   }
 }
 
 template <class Step>
-void Engine::ForEachRunning(Step&& step, const char* /*phase*/) {
+void Engine::ForEachRunning(Step&& step, const char* phase) {
+  // One handler around the whole walk keeps the per-call cost at a plain virtual call; a step
+  // that throws is logged and the walk goes on after it.
   const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->running_)
-      step(*c);
+  std::size_t i = 0;
+  while (i < count) {
+    try {
+      for (; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->running_)
+          step(*c);
+      }
+    } catch (const std::exception& e) {
+      Component* c = components_[i];
+      log().Error(std::string(phase) + " of " + ReadableTypeName(typeid(*c)) + " on '" +
+                  c->gameObject().name + "' failed: " + e.what());
+      ++i;
+    }
   }
+}
+
+bool Engine::StartNow(Component& c) {
+  c.started_ = true;
+  Guard(c, "Start", &Component::Start);
+  // Start may have switched the component or its object off.
+  return c.running_;
 }
 
 void Engine::Guard(Component& component, const char* step, void (Component::*call)()) {

@@ -98,6 +98,8 @@ class Engine {
   void Deactivate(Component& component);
   void RegisterTaskOwner(Component& component);
   void Unregister(Component& component);
+  // Runs Start; false when the component stopped running meanwhile.
+  bool StartNow(Component& component);
   void Guard(Component& component, const char* step, void (Component::*call)());
   void Compact();
 
