@@ -17,7 +17,7 @@ void Show(GameObject* object, const std::string& text) {
 
 }  // namespace
 
-void LoadingScreenScript::Start() {
+void LoadingScreenScript::Awake() {
   Show(Version, SceneLoader::Version);
   Show(Build, SceneLoader::Build);
 }

@@ -1,4 +1,4 @@
-// Shows the client's version and build on the loading screen.
+// Shows the client's version and build on the loading screen, from its first frame on.
 #pragma once
 
 #include "platform/component.h"
@@ -13,7 +13,7 @@ class LoadingScreenScript : public Component {
   GameObject* Build = nullptr;
 
  protected:
-  void Start() override;
+  void Awake() override;
 };
 
 }  // namespace pursuit

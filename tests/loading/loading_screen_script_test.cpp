@@ -23,7 +23,7 @@ TEST(LoadingScreenScriptTest, ShowsTheVersionAndTheBuildOnTheFirstLabelOfEachObj
     script.Version = &version;
     script.Build = &build;
   });
-  h.Frame();
+  // Already on the first frame drawn.
   EXPECT_EQ(h.engine().Find("Version/Caption")->GetComponent<Text>()->text, "1.03");
   EXPECT_EQ(h.engine().Find("Version/Second")->GetComponent<Text>()->text, "-");
   EXPECT_EQ(h.engine().Find("Build")->GetComponent<Text>()->text, "90");
