@@ -141,7 +141,8 @@ FrameTask SceneLoader::Change(SceneKey scene, SceneKey loadingScene) {
   StartTask(OnLoad(scene));
   co_await WaitUntil([this] { return progress == 1.0f; });
 
-  scenes.UnloadSceneAsync(loadingScene, [this, scene] { LoadFinished(scene); });
+  // The notice needs nothing of the loader: it runs from the scene system alone.
+  scenes.UnloadSceneAsync(loadingScene, [&scenes, scene] { LoadFinished(scenes, scene); });
 }
 
 FrameTask SceneLoader::UnloadSceneAsync(int scene) {
@@ -209,8 +210,8 @@ FrameTask SceneLoader::OnLoad(SceneKey scene) {
 }
 
 template <class SceneKey>
-void SceneLoader::LoadFinished(const SceneKey& scene) {
-  const Scene* loaded = Lookup(engine().scenes(), scene);
+void SceneLoader::LoadFinished(const SceneManager& scenes, const SceneKey& scene) {
+  const Scene* loaded = Lookup(scenes, scene);
   if (!loaded)
     return;
   std::vector<GameObject*> roots;

@@ -58,8 +58,9 @@ class SceneLoader : public Singleton<SceneLoader> {
   FrameTask LoadSceneAsync(SceneKey scene);
   template <class SceneKey>
   FrameTask OnLoad(SceneKey scene);
+  // The after-load notice, to every component of the scene that asked for it.
   template <class SceneKey>
-  void LoadFinished(const SceneKey& scene);
+  static void LoadFinished(const SceneManager& scenes, const SceneKey& scene);
   // For the values before the last: never exactly 1, which would end the change early.
   void SetPartialProgress(float value);
 
