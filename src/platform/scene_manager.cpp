@@ -1,6 +1,7 @@
 #include "platform/scene_manager.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/debug_log.h"
 #include "platform/engine.h"
@@ -40,47 +41,50 @@ std::string SceneManager::RegisteredList() const {
   return list.empty() ? "none" : list;
 }
 
-std::shared_ptr<const SceneOperation> SceneManager::LoadSceneAsync(std::string_view name,
-                                                                   LoadSceneMode mode) {
+std::shared_ptr<const SceneOperation> SceneManager::LoadSceneAsync(
+    std::string_view name, LoadSceneMode mode, std::function<void()> completed) {
   const int index = BuildIndexOf(name);
   if (index < 0) {
     engine_.log().Error("scene '" + std::string(name) + "' is not registered (registered: " +
                         RegisteredList() + "); add it to the scene list in src/scenes/");
     return nullptr;
   }
-  return LoadSceneAsync(index, mode);
+  return LoadSceneAsync(index, mode, std::move(completed));
 }
 
-std::shared_ptr<const SceneOperation> SceneManager::LoadSceneAsync(int buildIndex,
-                                                                   LoadSceneMode mode) {
+std::shared_ptr<const SceneOperation> SceneManager::LoadSceneAsync(
+    int buildIndex, LoadSceneMode mode, std::function<void()> completed) {
   if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
     engine_.log().Error("scene index " + std::to_string(buildIndex) +
                         " is not registered (registered: " + RegisteredList() +
                         "); add it to the scene list in src/scenes/");
     return nullptr;
   }
-  return Enqueue({std::make_shared<SceneOperation>(), buildIndex, true, mode, nullptr});
+  return Enqueue(
+      {std::make_shared<SceneOperation>(), buildIndex, true, mode, nullptr, std::move(completed)});
 }
 
-std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
+    std::string_view name, std::function<void()> completed) {
   Scene* scene = GetSceneByName(name);
   if (!scene) {
     engine_.log().Error("cannot remove scene '" + std::string(name) + "': it is not loaded");
     return nullptr;
   }
   return Enqueue({std::make_shared<SceneOperation>(), scene->buildIndex(), false,
-                  LoadSceneMode::Additive, scene});
+                  LoadSceneMode::Additive, scene, std::move(completed)});
 }
 
-std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
+std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
+    int buildIndex, std::function<void()> completed) {
   Scene* scene = GetSceneByBuildIndex(buildIndex);
   if (!scene) {
     engine_.log().Error("cannot remove scene index " + std::to_string(buildIndex) +
                         ": it is not loaded");
     return nullptr;
   }
-  return Enqueue(
-      {std::make_shared<SceneOperation>(), buildIndex, false, LoadSceneMode::Additive, scene});
+  return Enqueue({std::make_shared<SceneOperation>(), buildIndex, false, LoadSceneMode::Additive,
+                  scene, std::move(completed)});
 }
 
 std::shared_ptr<const SceneOperation> SceneManager::Enqueue(Pending pending) {
@@ -107,6 +111,7 @@ void SceneManager::Advance() {
     }
     Complete(p);
     op.done_ = true;
+    RunCompleted(p);
   }
   stillRunning.insert(stillRunning.end(), pending_.begin(), pending_.end());
   pending_ = std::move(stillRunning);
@@ -123,6 +128,18 @@ void SceneManager::Complete(const Pending& pending) {
       RemoveNow(*s);
       return;
     }
+  }
+}
+
+void SceneManager::RunCompleted(const Pending& pending) {
+  if (!pending.completed)
+    return;
+  try {
+    pending.completed();
+  } catch (const std::exception& e) {
+    engine_.log().Error("completion of the " + std::string(pending.load ? "load" : "removal") +
+                        " of scene '" + NameOfBuildIndex(pending.buildIndex) +
+                        "' failed: " + e.what());
   }
 }
 

@@ -46,13 +46,18 @@ class SceneManager {
   int BuildIndexOf(std::string_view name) const;
 
   // Both return nullptr, with an error in the log, for a scene that is not registered (load) or
-  // not loaded (removal).
-  std::shared_ptr<const SceneOperation> LoadSceneAsync(
-      std::string_view name, LoadSceneMode mode = LoadSceneMode::Additive);
-  std::shared_ptr<const SceneOperation> LoadSceneAsync(
-      int buildIndex, LoadSceneMode mode = LoadSceneMode::Additive);
-  std::shared_ptr<const SceneOperation> UnloadSceneAsync(std::string_view name);
-  std::shared_ptr<const SceneOperation> UnloadSceneAsync(int buildIndex);
+  // not loaded (removal). `completed`, if given, runs once right after the operation is done;
+  // an exception from it is logged.
+  std::shared_ptr<const SceneOperation> LoadSceneAsync(std::string_view name,
+                                                       LoadSceneMode mode = LoadSceneMode::Additive,
+                                                       std::function<void()> completed = {});
+  std::shared_ptr<const SceneOperation> LoadSceneAsync(int buildIndex,
+                                                       LoadSceneMode mode = LoadSceneMode::Additive,
+                                                       std::function<void()> completed = {});
+  std::shared_ptr<const SceneOperation> UnloadSceneAsync(std::string_view name,
+                                                         std::function<void()> completed = {});
+  std::shared_ptr<const SceneOperation> UnloadSceneAsync(int buildIndex,
+                                                         std::function<void()> completed = {});
 
   // How many frames a load or removal takes (at least 1). The headless device uses several, so
   // that whatever waits on an operation really waits.
@@ -86,10 +91,12 @@ class SceneManager {
     bool load;
     LoadSceneMode mode;
     Scene* target;  // the scene to remove
+    std::function<void()> completed;
   };
 
   std::shared_ptr<const SceneOperation> Enqueue(Pending pending);
   void Complete(const Pending& pending);
+  void RunCompleted(const Pending& pending);
   void LoadNow(int buildIndex, LoadSceneMode mode);
   void RemoveNow(Scene& scene);
   std::string RegisteredList() const;

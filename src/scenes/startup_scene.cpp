@@ -1,30 +1,28 @@
 #include "scenes/startup_scene.h"
 
-#include "platform/engine.h"
+#include "loading/scene_loader.h"
 #include "scenes/scene_list.h"
 #include "scenes/ui_factory.h"
+#include "settings/initial_player_prefs.h"
+#include "util/message_events.h"
 
 namespace pursuit {
-namespace {
-
-// Hands over to the menu once the start-up scene is up.
-class FirstSceneLauncher : public Component {
- protected:
-  void Start() override {
-    log().Info("Start-up done; loading " + std::string(kMenuScene));
-    if (!engine().scenes().LoadSceneAsync(kMenuScene, LoadSceneMode::Single)) {
-      log().Error("the menu scene could not be requested");
-    }
-  }
-};
-
-}  // namespace
 
 void BuildStartupScene(Scene& scene) {
+  // First, so the defaults are stored before anything that reads them wakes up.
+  scene.CreateRoot("InitialPlayerPrefs").AddComponent<InitialPlayerPrefs>();
+  // The frame-event hub; it moves itself out of the scene and stays for the whole run.
+  scene.CreateRoot("MessageEvents").AddComponent<MessageEvents>();
+
   GameObject& canvas = MakeCanvas(scene, "StartupCanvas");
   MakePanel(canvas, "Background", {0.12f, 0.14f, 0.18f, 1});
   MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.6f}, {900, 160}).color = {1, 1, 1, 1};
-  canvas.AddComponent<FirstSceneLauncher>();
+
+  // Last: it starts the change to the first scene as soon as it wakes.
+  auto& loader = scene.CreateRoot("SceneLoader").AddComponent<SceneLoader>();
+  loader.firstScene = kMenuScene;
+  loader.firstLoadingScreen = kLoadingScreen;
+  loader.SetWeights(0.2f, 0.5f, 0.3f);
 }
 
 }  // namespace pursuit

@@ -1,4 +1,5 @@
-// The start-up scene: the first scene loaded; it moves on to the menu.
+// The start-up scene: the first scene loaded. It holds the scene loader, which changes to the
+// first content scene through the loading screen.
 #pragma once
 
 namespace pursuit {

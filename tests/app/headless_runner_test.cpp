@@ -62,7 +62,9 @@ TEST_F(HeadlessRunnerTest, StartsUpIntoTheMenuAndDumpsIt) {
   bool sawTitle = false;
   for (std::size_t i = 1; i < r.lines.size(); ++i) {
     const std::string path = r.lines[i].at("path");
-    EXPECT_TRUE(path.starts_with("MenuScene/")) << path;
+    // The scene loader and the frame-event hub outlive the start-up scene; the loading screen
+    // has gone.
+    EXPECT_TRUE(path.starts_with("MenuScene/") || path.starts_with("DontDestroyOnLoad/")) << path;
     if (path == "MenuScene/MenuCanvas/Title") {
       sawTitle = true;
       EXPECT_EQ(r.lines[i].at("text"), "Pursuit");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine_harness.h"
 #include "probe.h"
 
@@ -82,6 +84,26 @@ TEST_F(SceneManagerTest, SurvivingObjectsOutliveASingleModeLoad) {
   EXPECT_EQ(kept->Path(), "DontDestroyOnLoad/Keeper");
   EXPECT_TRUE(kept->activeInHierarchy());
   EXPECT_EQ(std::find(record.begin(), record.end(), "K.OnDestroy"), record.end());
+}
+
+TEST_F(SceneManagerTest, CompletionFunctionsRunOnceTheOperationIsDone) {
+  SceneManager& scenes = h.engine().scenes();
+  std::vector<std::string> seen;
+  scenes.LoadSceneAsync("First", LoadSceneMode::Additive, [&] {
+    seen.push_back(h.engine().Find("FirstRoot") ? "loaded" : "missing");
+  });
+  h.Frame(2);
+  EXPECT_TRUE(seen.empty());
+  h.Frame();
+  EXPECT_EQ(seen, (Record{"loaded"}));
+  scenes.UnloadSceneAsync("First", [&] {
+    seen.push_back(h.engine().Find("FirstRoot") ? "still there" : "removed");
+    throw std::runtime_error("listener broke");
+  });
+  h.Frame(5);
+  EXPECT_EQ(seen, (Record{"loaded", "removed"}));
+  EXPECT_TRUE(
+      h.log().Contains("completion of the removal of scene 'First' failed: listener broke"));
 }
 
 TEST_F(SceneManagerTest, UnknownScenesAreReportedNotLoaded) {

@@ -1,0 +1,14 @@
+#include "loading/loading_bar.h"
+
+#include "loading/scene_loader.h"
+
+namespace pursuit {
+
+void LoadingBar::Update() {
+  if (!slider)
+    return;
+  const float v = slider->value();
+  slider->SetValue(v + (SceneLoader::Instance().progress - v) * 0.1f);
+}
+
+}  // namespace pursuit

@@ -1,0 +1,19 @@
+// Shows the client's version and build on the loading screen, from its first frame on.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+
+namespace pursuit {
+
+class LoadingScreenScript : public Component {
+ public:
+  // The first label on or under each shows its text.
+  GameObject* Version = nullptr;
+  GameObject* Build = nullptr;
+
+ protected:
+  void Awake() override;
+};
+
+}  // namespace pursuit

@@ -1,0 +1,226 @@
+#include "loading/scene_loader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "loading/i_react_after_load.h"
+#include "loading/i_require_load.h"
+#include "platform/debug_log.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+
+namespace pursuit {
+namespace {
+
+Scene* Lookup(const SceneManager& scenes, int buildIndex) {
+  return scenes.GetSceneByBuildIndex(buildIndex);
+}
+
+Scene* Lookup(const SceneManager& scenes, const std::string& name) {
+  return scenes.GetSceneByName(name);
+}
+
+bool Registered(const SceneManager& scenes, int buildIndex) {
+  return buildIndex >= 0 && buildIndex < scenes.sceneCountInBuildSettings();
+}
+
+bool Registered(const SceneManager& scenes, const std::string& name) {
+  return scenes.BuildIndexOf(name) >= 0;
+}
+
+std::string SceneLabel(int buildIndex) {
+  return "index " + std::to_string(buildIndex);
+}
+
+std::string SceneLabel(const std::string& name) {
+  return "'" + name + "'";
+}
+
+// A load-requiring component the get-ready phase waits for, known by its component so that one
+// destroyed while it is waited for is noticed instead of being read.
+struct Awaited {
+  const Component* component;
+  float estimate;
+};
+
+// Sums in 64 bits, rounded once to 32, so that S equals E exactly when every component is done.
+template <class Term>
+float Sum(const std::vector<Awaited>& awaited, Term term) {
+  double sum = 0;
+  for (const Awaited& a : awaited)
+    sum += term(a);
+  return static_cast<float>(sum);
+}
+
+// The clamped progress of each awaited component; one that has been destroyed counts as done,
+// so that the change still ends.
+std::vector<float> ProgressOf(const Engine& engine, const std::vector<Awaited>& awaited) {
+  std::unordered_set<const Component*> alive;
+  engine.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (!c->destroyed())
+        alive.insert(c.get());
+    }
+  });
+  std::vector<float> progress;
+  for (const Awaited& a : awaited) {
+    const auto* load =
+        alive.count(a.component) != 0 ? dynamic_cast<const IRequireLoad*>(a.component) : nullptr;
+    progress.push_back(load ? std::clamp(load->Progress(), 0.0f, 1.0f) : 1.0f);
+  }
+  return progress;
+}
+
+}  // namespace
+
+void SceneLoader::Awake() {
+  engine().scenes().DontDestroyOnLoad(gameObject());
+  log().Info("TRACK Done");
+  LoadFirstScene();
+}
+
+void SceneLoader::LoadFirstScene() {
+  if (firstScene.empty())
+    return;
+  LoadScene(firstScene, firstLoadingScreen);
+}
+
+void SceneLoader::SetWeights(float unloadScene, float loadScene, float onLoad) {
+  unloadSceneWeight = unloadScene;
+  loadSceneWeight = loadScene;
+  onLoadWeight = onLoad;
+}
+
+float SceneLoader::TotalWeight() const {
+  return unloadSceneWeight + loadSceneWeight + onLoadWeight;
+}
+
+FrameTask SceneLoader::LoadSceneCoroutine(int scene, int loadingScene) {
+  return Change(scene, loadingScene);
+}
+
+FrameTask SceneLoader::LoadSceneCoroutine(std::string scene, std::string loadingScene) {
+  return Change(std::move(scene), std::move(loadingScene));
+}
+
+void SceneLoader::LoadScene(int scene, int loadingScene) {
+  StartTask(LoadSceneCoroutine(scene, loadingScene));
+}
+
+void SceneLoader::LoadScene(std::string scene, std::string loadingScene) {
+  StartTask(LoadSceneCoroutine(std::move(scene), std::move(loadingScene)));
+}
+
+void SceneLoader::SetPartialProgress(float value) {
+  progress = std::min(value, std::nextafter(1.0f, 0.0f));
+}
+
+template <class SceneKey>
+FrameTask SceneLoader::Change(SceneKey scene, SceneKey loadingScene) {
+  SceneManager& scenes = engine().scenes();
+  for (const SceneKey* key : {&scene, &loadingScene}) {
+    if (!Registered(scenes, *key)) {
+      log().Error("scene change abandoned: scene " + SceneLabel(*key) +
+                  " is not registered; add it to the scene list in src/scenes/");
+      co_return;
+    }
+  }
+  progress = 0;
+  const Scene* current = scenes.GetActiveScene();
+  const int currentIndex = current ? current->buildIndex() : -1;
+
+  auto loading = scenes.LoadSceneAsync(loadingScene);
+  co_await WaitUntil([loading] { return loading->done(); });
+
+  StartTask(UnloadSceneAsync(currentIndex));
+  StartTask(LoadSceneAsync(scene));
+  StartTask(OnLoad(scene));
+  co_await WaitUntil([this] { return progress == 1.0f; });
+
+  // The notice needs nothing of the loader: it runs from the scene system alone.
+  scenes.UnloadSceneAsync(loadingScene, [&scenes, scene] { LoadFinished(scenes, scene); });
+}
+
+FrameTask SceneLoader::UnloadSceneAsync(int scene) {
+  ++earlierPhasesRunning;
+  // Nothing to remove when no scene was shown.
+  auto removal = scene >= 0 ? engine().scenes().UnloadSceneAsync(scene) : nullptr;
+  while (removal && !removal->done()) {
+    SetPartialProgress(removal->progress() * UnloadSceneWeight());
+    co_await NextFrame();
+  }
+  --earlierPhasesRunning;
+}
+
+template <class SceneKey>
+FrameTask SceneLoader::LoadSceneAsync(SceneKey scene) {
+  ++earlierPhasesRunning;
+  SceneManager& scenes = engine().scenes();
+  // The new scene becomes the current one as soon as it is in, so that the next change
+  // removes it and objects made from now on go into it.
+  auto load = scenes.LoadSceneAsync(scene, LoadSceneMode::Additive, [&scenes, scene] {
+    if (Scene* loaded = Lookup(scenes, scene))
+      scenes.SetActiveScene(*loaded);
+  });
+  while (load && !load->done()) {
+    SetPartialProgress(UnloadSceneWeight() + load->progress() * LoadSceneWeight());
+    co_await NextFrame();
+  }
+  --earlierPhasesRunning;
+}
+
+template <class SceneKey>
+FrameTask SceneLoader::OnLoad(SceneKey scene) {
+  const SceneManager& scenes = engine().scenes();
+  // The objects appear when the load phase's operation completes.
+  Scene* loaded = Lookup(scenes, scene);
+  while (!loaded || loaded->roots().empty()) {
+    co_await NextFrame();
+    loaded = Lookup(scenes, scene);
+  }
+
+  // Fixed from here on: components that appear later are not waited for.
+  std::vector<Awaited> awaited;
+  for (const auto& root : loaded->roots()) {
+    for (IRequireLoad* c : root->GetComponentsInChildren<IRequireLoad>())
+      awaited.push_back({dynamic_cast<const Component*>(c), c->EstimatedLoadTime()});
+  }
+
+  if (!awaited.empty()) {
+    const float E = Sum(awaited, [](const Awaited& a) { return a.estimate; });
+    auto S = [&] {
+      const std::vector<float> done = ProgressOf(engine(), awaited);
+      std::size_t i = 0;
+      return Sum(awaited, [&](const Awaited& a) { return done[i++] * a.estimate; });
+    };
+    while (S() < E) {
+      SetPartialProgress(UnloadSceneWeight() + (LoadSceneWeight() + (S() / E) * OnLoadWeight()));
+      co_await NextFrame();
+    }
+  }
+
+  // Exactly 1, also where the weights' sum rounds one step away from it or the estimates sum
+  // to 0; and only after the earlier phases, which would otherwise write over it.
+  co_await WaitUntil([this] { return earlierPhasesRunning == 0; });
+  progress = 1;
+}
+
+template <class SceneKey>
+void SceneLoader::LoadFinished(const SceneManager& scenes, const SceneKey& scene) {
+  const Scene* loaded = Lookup(scenes, scene);
+  if (!loaded)
+    return;
+  std::vector<GameObject*> roots;
+  for (const auto& root : loaded->roots())
+    roots.push_back(root.get());
+  for (GameObject* root : roots) {
+    for (IReactAfterLoad* c : root->GetComponentsInChildren<IReactAfterLoad>(true))
+      c->LoadFinished();
+  }
+}
+
+}  // namespace pursuit

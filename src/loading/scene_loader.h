@@ -1,0 +1,75 @@
+// The scene loader: every change of content scene runs through it, behind a loading scene, with
+// one weighted progress value over its three phases (removing the old scene, loading the new
+// one, waiting for the new one's components to get ready).
+#pragma once
+
+#include <string>
+
+#include "platform/frame_task.h"
+#include "util/singleton.h"
+
+namespace pursuit {
+
+class Scene;
+class SceneManager;
+
+class SceneLoader : public Singleton<SceneLoader> {
+ public:
+  // The client's version texts, shown on the loading screen.
+  static inline const std::string Version = "1.03";
+  static inline const std::string Build = "90";
+
+  // The scene the start-up changes to, and the loading scene of that change.
+  std::string firstScene;
+  std::string firstLoadingScreen;
+  // Progress of the change under way, 0 to 1; exactly 1 only once the change is over. Written
+  // only by the loader.
+  float progress = 0;
+
+  // Raw weights of the three phases; non-negative with a positive sum.
+  void SetWeights(float unloadScene, float loadScene, float onLoad);
+  float TotalWeight() const;
+  float UnloadSceneWeight() const { return unloadSceneWeight / TotalWeight(); }
+  float LoadSceneWeight() const { return loadSceneWeight / TotalWeight(); }
+  float OnLoadWeight() const { return onLoadWeight / TotalWeight(); }
+
+  // The scene change, not yet started: start it on the loader (never on the caller), which
+  // keeps it running after the caller's scene is gone. A scene that is not in the scene list
+  // abandons the change with an error in the log, before anything is loaded or removed.
+  FrameTask LoadSceneCoroutine(int scene, int loadingScene);
+  FrameTask LoadSceneCoroutine(std::string scene, std::string loadingScene);
+  // Builds the change and starts it on the loader.
+  void LoadScene(int scene, int loadingScene);
+  void LoadScene(std::string scene, std::string loadingScene);
+
+  // The start-up change: to firstScene through firstLoadingScreen. A loader made on demand has
+  // no first scene and changes nothing.
+  void LoadFirstScene();
+
+ protected:
+  void Awake() override;
+
+ private:
+  template <class SceneKey>
+  FrameTask Change(SceneKey scene, SceneKey loadingScene);
+  // The old scene always goes by its index.
+  FrameTask UnloadSceneAsync(int scene);
+  template <class SceneKey>
+  FrameTask LoadSceneAsync(SceneKey scene);
+  template <class SceneKey>
+  FrameTask OnLoad(SceneKey scene);
+  // The after-load notice, to every component of the scene that asked for it.
+  template <class SceneKey>
+  static void LoadFinished(const SceneManager& scenes, const SceneKey& scene);
+  // For the values before the last: never exactly 1, which would end the change early.
+  void SetPartialProgress(float value);
+
+  float unloadSceneWeight = 0.2f;
+  float loadSceneWeight = 0.5f;
+  float onLoadWeight = 0.3f;
+  // Removal and load phases under way; the get-ready phase writes its final value only once
+  // they are over, so that no earlier phase writes after it.
+  int earlierPhasesRunning = 0;
+};
+
+}  // namespace pursuit

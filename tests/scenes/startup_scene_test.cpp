@@ -1,0 +1,74 @@
+#include "scenes/startup_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_harness.h"
+#include "platform/slider.h"
+#include "platform/text.h"
+#include "scenes/scene_list.h"
+#include "settings/preference_keys.h"
+
+namespace pursuit {
+namespace {
+
+using testing::EngineHarness;
+using Names = std::vector<std::string>;
+
+// The program's own scenes, started as pursuit-headless starts them.
+class StartupSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.engine().scenes().SetOperationFrames(3);
+    RegisterScenes(h.engine().scenes());
+    h.engine().scenes().LoadSceneAsync(0);
+  }
+  Names Loaded() {
+    Names names;
+    for (const Scene* s : h.engine().scenes().LoadedScenes())
+      names.push_back(s->name());
+    return names;
+  }
+  EngineHarness h;
+};
+
+TEST_F(StartupSceneTest, StartsUpThroughTheLoadingScreenIntoTheMenu) {
+  std::vector<Names> seen;
+  for (int n = 0; n < 30; ++n) {
+    h.Frame();
+    if (seen.empty() || seen.back() != Loaded())
+      seen.push_back(Loaded());
+  }
+  EXPECT_EQ(seen, (std::vector<Names>{{},
+                                      {"StartupScene"},
+                                      {"StartupScene", "LoadingScreen"},
+                                      {"LoadingScreen", "MenuScene"},
+                                      {"MenuScene"}}));
+  EXPECT_EQ(h.engine().scenes().GetActiveScene()->name(), "MenuScene");
+  EXPECT_NE(h.engine().Find("DontDestroyOnLoad/SceneLoader"), nullptr);
+  EXPECT_NE(h.engine().Find("DontDestroyOnLoad/MessageEvents"), nullptr);
+}
+
+TEST_F(StartupSceneTest, TheLoadingScreenShowsTheBarAndTheVersion) {
+  while (!h.engine().scenes().GetSceneByName("LoadingScreen"))
+    h.Frame();
+  EXPECT_EQ(h.engine().Find("LoadingCanvas/Version")->GetComponent<Text>()->text, "1.03");
+  EXPECT_EQ(h.engine().Find("LoadingCanvas/Build")->GetComponent<Text>()->text, "90");
+  const Slider* bar = h.engine().Find("LoadingCanvas/LoadingBar")->GetComponent<Slider>();
+  EXPECT_EQ(bar->value(), 0.0f);
+  h.Frame(4);
+  EXPECT_GT(bar->value(), 0.0f);
+}
+
+TEST_F(StartupSceneTest, TheSwitchesHaveTheirDefaultsBeforeTheMenuExists) {
+  while (!h.engine().scenes().GetSceneByName("StartupScene"))
+    h.Frame();
+  EXPECT_EQ(h.prefs().GetInt(kVibrationsKey), 1);
+  EXPECT_EQ(h.prefs().GetInt(kDebuggerKey), 0);
+  EXPECT_EQ(h.engine().scenes().GetSceneByName("MenuScene"), nullptr);
+}
+
+}  // namespace
+}  // namespace pursuit

@@ -1,0 +1,61 @@
+#include "util/message_events.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine_harness.h"
+
+namespace pursuit {
+namespace {
+
+using testing::EngineHarness;
+
+// The hub as the start-up scene holds it.
+void LoadHub(EngineHarness& h) {
+  h.LoadScene("Startup",
+              [](Scene& s) { s.CreateRoot("MessageEvents").AddComponent<MessageEvents>(); });
+}
+
+TEST(MessageEventsTest, TheHubSurvivesSceneChangesAndCallsItsListsPerFrameAndPerFixedStep) {
+  EngineHarness h(0.05);  // 2.5 fixed steps of 0.02 s per frame
+  int frames = 0;
+  int fixedSteps = 0;
+  const Action perFrame = MakeAction([&] { ++frames; });
+  const Action perStep = MakeAction([&] { ++fixedSteps; });
+  // Added before the hub exists: called once it does.
+  MessageEvents::UpdateEvent.Add(perFrame);
+  MessageEvents::FixedUpdateEvent.Add(perStep);
+  LoadHub(h);
+  GameObject* hub = h.engine().Find("MessageEvents");
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->Path(), "DontDestroyOnLoad/MessageEvents");
+  EXPECT_EQ(&MessageEvents::Instance(), hub->GetComponent<MessageEvents>());
+
+  frames = fixedSteps = 0;
+  h.Frame(4);  // 0.2 s: 10 fixed steps
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(fixedSteps, 10);
+  MessageEvents::UpdateEvent.Remove(perFrame);
+  MessageEvents::FixedUpdateEvent.Remove(perStep);
+  h.Frame();
+  EXPECT_EQ(frames, 4);
+}
+
+TEST(MessageEventsTest, AFailingActionIsLoggedAndTheFollowingOnesWaitForTheNextFrame) {
+  EngineHarness h;
+  LoadHub(h);
+  int after = 0;
+  const Action failing = MakeAction([] { throw std::runtime_error("broken action"); });
+  const Action counting = MakeAction([&] { ++after; });
+  MessageEvents::UpdateEvent.Add(failing);
+  MessageEvents::UpdateEvent.Add(counting);
+  h.Frame(2);
+  MessageEvents::UpdateEvent.Remove(failing);
+  MessageEvents::UpdateEvent.Remove(counting);
+  EXPECT_EQ(after, 0);
+  EXPECT_TRUE(h.log().Contains("Update of MessageEvents on 'MessageEvents' failed: broken action"));
+}
+
+}  // namespace
+}  // namespace pursuit
