@@ -108,7 +108,8 @@ TEST(FilePreferenceStoreTest, AWriterKilledMidStreamLeavesALoadableFile) {
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
     const int counter = prefs.GetInt("Counter");
     const std::string padding = prefs.GetString("Padding");
-    EXPECT_GT(counter, 0);
+    // The file exists from the first write on, which holds the padding.
+    ASSERT_GE(padding.size(), 20000u);
     // Old or new, never a mixture: the padding was written with this counter or the next one.
     const std::string suffix = padding.substr(20000);
     EXPECT_TRUE(suffix == std::to_string(counter) || suffix == std::to_string(counter + 1))
