@@ -13,6 +13,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/headless/offline_http_client.h"
 #include "platform/headless/script_runner.h"
+#include "platform/track/track_player.h"
 #include "scenes/scene_list.h"
 
 using namespace pursuit;
@@ -79,7 +80,22 @@ int main(int argc, char** argv) {
     simulated = std::make_unique<SimulatedClock>(systemClock.UtcNow());
   Clock& clock = simulated ? static_cast<Clock&>(*simulated) : systemClock;
 
-  Engine engine({clock, log, device, device, device, device, prefs, http, o.screen});
+  // A replayed track takes the place of the device's location service and compass.
+  std::unique_ptr<TrackPlayer> track;
+  if (!o.track.empty()) {
+    std::ifstream trackFile(o.track);
+    std::string trackError = "cannot open it";
+    auto gpx = trackFile ? ReadGpxTrack(trackFile, trackError) : std::nullopt;
+    if (!gpx) {
+      std::cerr << "pursuit-headless: track " << o.track << ": " << trackError << '\n';
+      return 2;
+    }
+    track = std::make_unique<TrackPlayer>(*gpx, o.trackSpeed, clock);
+  }
+  LocationService& location = track ? static_cast<LocationService&>(*track) : device;
+  Compass& compass = track ? static_cast<Compass&>(*track) : device;
+
+  Engine engine({clock, log, device, location, compass, device, prefs, http, o.screen});
   engine.scenes().SetOperationFrames(kSceneOperationFrames);
   RegisterScenes(engine.scenes());
   if (!engine.scenes().LoadSceneAsync(0))

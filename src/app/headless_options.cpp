@@ -1,5 +1,6 @@
 #include "app/headless_options.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace pursuit {
@@ -16,12 +17,24 @@ std::optional<int> PositiveInt(const std::string& s) {
   return std::nullopt;
 }
 
+std::optional<double> PositiveNumber(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used == s.size() && std::isfinite(v) && v > 0)
+      return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* HeadlessUsage() {
   return "usage: pursuit-headless [--script FILE|-] [--config FILE] [--prefs FILE] [--fps N]\n"
          "                        [--fast] [--platform desktop|android|ios]\n"
-         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n";
+         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n"
+         "                        [--track FILE.gpx] [--track-speed METRES_PER_SECOND]\n";
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
@@ -41,7 +54,7 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
     }
     const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||
                             a == "--platform" || a == "--device-name" || a == "--device-id" ||
-                            a == "--screen";
+                            a == "--screen" || a == "--track" || a == "--track-speed";
     if (!takesValue)
       return {std::nullopt, "unknown option '" + a + "'"};
     auto v = value();
@@ -57,6 +70,14 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       o.deviceName = *v;
     if (a == "--device-id")
       o.deviceId = *v;
+    if (a == "--track")
+      o.track = *v;
+    if (a == "--track-speed") {
+      auto speed = PositiveNumber(*v);
+      if (!speed)
+        return {std::nullopt, "--track-speed takes a speed above 0 in metres per second"};
+      o.trackSpeed = *speed;
+    }
     if (a == "--fps") {
       auto fps = PositiveInt(*v);
       if (!fps || *fps > 1000)

@@ -1,5 +1,6 @@
 #include "scenes/startup_scene.h"
 
+#include "location/gps.h"
 #include "platform/engine.h"
 #include "scenes/scene_list.h"
 #include "scenes/ui_factory.h"
@@ -25,6 +26,8 @@ void BuildStartupScene(Scene& scene) {
   MakePanel(canvas, "Background", {0.12f, 0.14f, 0.18f, 1});
   MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.6f}, {900, 160}).color = {1, 1, 1, 1};
   canvas.AddComponent<FirstSceneLauncher>();
+  // The location service starts with the program and survives every scene change.
+  scene.CreateRoot("GPS").AddComponent<GPS>();
 }
 
 }  // namespace pursuit
