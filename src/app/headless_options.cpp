@@ -34,7 +34,8 @@ const char* HeadlessUsage() {
   return "usage: pursuit-headless [--script FILE|-] [--config FILE] [--prefs FILE] [--fps N]\n"
          "                        [--fast] [--platform desktop|android|ios]\n"
          "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n"
-         "                        [--track FILE.gpx] [--track-speed METRES_PER_SECOND]\n";
+         "                        [--track FILE.gpx] [--track-speed METRES_PER_SECOND]\n"
+         "                        [--gpsd HOST:PORT]\n";
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
@@ -54,7 +55,8 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
     }
     const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||
                             a == "--platform" || a == "--device-name" || a == "--device-id" ||
-                            a == "--screen" || a == "--track" || a == "--track-speed";
+                            a == "--screen" || a == "--track" || a == "--track-speed" ||
+                            a == "--gpsd";
     if (!takesValue)
       return {std::nullopt, "unknown option '" + a + "'"};
     auto v = value();
@@ -77,6 +79,14 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       if (!speed)
         return {std::nullopt, "--track-speed takes a speed above 0 in metres per second"};
       o.trackSpeed = *speed;
+    }
+    if (a == "--gpsd") {
+      const auto colon = v->rfind(':');
+      const std::string port = colon == std::string::npos ? "" : v->substr(colon + 1);
+      if (colon == 0 || port.empty() || !PositiveInt(port) || *PositiveInt(port) > 65535)
+        return {std::nullopt, "--gpsd takes HOST:PORT, like 127.0.0.1:2947"};
+      o.gpsdHost = v->substr(0, colon);
+      o.gpsdPort = port;
     }
     if (a == "--fps") {
       auto fps = PositiveInt(*v);
@@ -104,6 +114,8 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       o.screen = {static_cast<float>(*w), static_cast<float>(*h)};
     }
   }
+  if (!o.track.empty() && !o.gpsdHost.empty())
+    return {std::nullopt, "--track and --gpsd are two location sources; give one"};
   return {o, ""};
 }
 

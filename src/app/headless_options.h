@@ -22,6 +22,8 @@ struct HeadlessOptions {
   Vec2 screen{1080, 1920};
   std::string track;        // a GPX file replayed as the location service and compass
   double trackSpeed = 1.4;  // metres per second along the track
+  std::string gpsdHost;     // with gpsdPort: location and heading from gpsd
+  std::string gpsdPort;
 };
 
 struct ParsedOptions {

@@ -179,7 +179,7 @@ TEST_F(HeadlessRunnerTest, TrackMovesTheFixWithTheHeadingOfTravel) {
   EXPECT_NEAR(devices[2].at("compass").get<double>(), 90, 0.01);
 }
 
-TEST_F(HeadlessRunnerTest, BadTracksStopWithStatusTwo) {
+TEST_F(HeadlessRunnerTest, BadLocationSourcesStopWithStatusTwo) {
   const auto notGpx = dir.path() / "points.csv";
   std::ofstream(notGpx) << "lat,lon\n55,12\n";
   struct Case {
@@ -191,6 +191,11 @@ TEST_F(HeadlessRunnerTest, BadTracksStopWithStatusTwo) {
       {"--track " + notGpx.string(), ": not a GPX file (no <gpx> element)"},
       {"--track-speed 0", "--track-speed takes a speed above 0 in metres per second"},
       {"--track-speed fast", "--track-speed takes a speed above 0 in metres per second"},
+      {"--gpsd 127.0.0.1", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd :2947", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd localhost:99999", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd localhost:2947 --track /tmp/walk.gpx",
+       "--track and --gpsd are two location sources"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

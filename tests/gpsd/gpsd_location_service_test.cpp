@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -165,6 +168,41 @@ TEST_F(GpsdTest, StopAndStartAgain) {
     gpsd.Poll();
     return gpsd.Status() == LocationStatus::Running;
   }));
+}
+
+TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
+  // Real-time frames for six seconds, dumping twice a second; the fix comes within the first.
+  std::string script;
+  for (int i = 0; i < 12; ++i)
+    script += "wait 0.5\ndump Title\n";
+  const auto scriptFile = dir.path() / "script.txt";
+  std::ofstream(scriptFile) << script;
+  const std::string command = std::string(PURSUIT_HEADLESS) +
+                              " --fps 30 --gpsd 127.0.0.1:" + std::to_string(port) + " --prefs " +
+                              (dir.path() / "prefs.json").string() + " --script " +
+                              scriptFile.string() + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n = 0; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, n);
+  ASSERT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+  bool located = false;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.contains("device"))
+      continue;
+    const auto& location = j.at("device").at("location");
+    if (location.at("status") != "running")
+      continue;
+    located = true;
+    EXPECT_NEAR(location.at("latitude").get<double>(), 55.0059, 0.00021);
+    EXPECT_NEAR(location.at("longitude").get<double>(), 11.96375, 0.00036);
+    EXPECT_EQ(j.at("device").at("compass"), 45);
+  }
+  EXPECT_TRUE(located) << out;
 }
 
 TEST(GpsdNoDaemonTest, NobodyListeningIsAFailure) {
