@@ -13,6 +13,7 @@ namespace {
 constexpr double kEarthRadius = 6'378'137;
 constexpr double kMaxLatitude = 85.05112877980659;
 constexpr double kHalfWorld = std::numbers::pi * kEarthRadius;
+constexpr int kDeepestZoom = 30;
 
 double Radians(double degrees) {
   return degrees * std::numbers::pi / 180;
@@ -51,8 +52,12 @@ void MapView::SetCenterLatitudeLongitude(double latitude, double longitude) {
 
 void MapView::UpdateMap(double latitude, double longitude, float zoomLevel) {
   SetCenterLatitudeLongitude(latitude, longitude);
-  const int level = static_cast<int>(std::floor(zoomLevel));
-  zoom_ = std::clamp(level, tileServer.minZoom, std::max(tileServer.minZoom, tileServer.maxZoom));
+  // The server's range, within what the tile grid's whole numbers hold (2^30 tiles a side).
+  const int lowest = std::clamp(tileServer.minZoom, 0, kDeepestZoom);
+  const int highest = std::clamp(tileServer.maxZoom, lowest, kDeepestZoom);
+  const float level = std::isfinite(zoomLevel) ? std::floor(zoomLevel) : 0.0f;
+  zoom_ =
+      static_cast<int>(std::clamp(level, static_cast<float>(lowest), static_cast<float>(highest)));
 }
 
 double MapView::Stretch() const {

@@ -142,6 +142,15 @@ TEST_F(MapViewTest, ZoomAndTemplateComeFromTheTileServer) {
     map->UpdateMap(0.1, 0.1, c.asked);
     EXPECT_EQ(map->zoom(), c.used);
   }
+  // A configuration beyond what the tile grid holds is kept within it.
+  map->tileServer.minZoom = -4;
+  map->tileServer.maxZoom = 40;
+  for (const Case& c : {Case{-2, 0}, Case{35, 30}, Case{NAN, 0}}) {
+    map->UpdateMap(0.1, 0.1, c.asked);
+    EXPECT_EQ(map->zoom(), c.used);
+  }
+  map->tileServer.minZoom = 3;
+  map->tileServer.maxZoom = 17;
   map->UpdateMap(0.1, 0.1, 3);
   camera->orthographicSize = 10;
   const auto tiles = map->TilesInView(*camera);

@@ -15,7 +15,8 @@ class TrackPlayer final : public LocationService, public Compass {
   static constexpr double kWalkingSpeed = 1.4;  // metres per second
 
   // The walk starts at the first point when the service is started and stops at the last one.
-  // Times come from `clock`, the engine's, so a simulated clock walks in simulated time.
+  // Times come from `clock`, the engine's, so a simulated clock walks in simulated time. The
+  // speed is above 0 (the runner's option checks it).
   TrackPlayer(const GpxTrack& track, double metresPerSecond, const Clock& clock);
 
   // LocationService
