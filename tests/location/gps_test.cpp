@@ -54,6 +54,9 @@ TEST(GpsPlaneTest, WorkedValuesAndEdges) {
     EXPECT_EQ(GPS::ToXY(fix), xy);
     EXPECT_EQ(GPS::ToXYZ(fix), p);
   }
+  // The value every client and the backend check against, to 0.1 m as floats hold it there.
+  EXPECT_NEAR(GPS::ToXY(50, 20).x, -1'399'761.5, 0.1);
+  EXPECT_NEAR(GPS::ToXY(50, 20).y, 3'845'813.0, 0.1);
 }
 
 TEST(GpsPlaneTest, NorthSouthShrinksWithLatitudeEastWestStaysTrue) {
