@@ -1,6 +1,5 @@
-// The client's one source of position and heading: starts the location service and compass,
-// smooths the heading and turns latitude and longitude into the plane coordinates the backend
-// uses.
+// The client's one source of position and heading, smoothed, and the plane coordinates of
+// latitude and longitude that the backend uses.
 #pragma once
 
 #include "loading/i_require_load.h"

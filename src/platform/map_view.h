@@ -1,6 +1,5 @@
-// The slippy street map under the game: Web Mercator placement around a centre, the object's
-// transform applied, and the tiles a camera view needs. The front end loads and draws the tiles;
-// without them the game plays on the camera's plain background.
+// The slippy street map under the game: Web Mercator placement around a centre and the tiles a
+// camera view needs, which the front end loads and draws (without them: a plain background).
 #pragma once
 
 #include <string>
