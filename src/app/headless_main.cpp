@@ -13,6 +13,10 @@
 #include "platform/headless/headless_device.h"
 #include "platform/headless/offline_http_client.h"
 #include "platform/headless/script_runner.h"
+#include "platform/track/track_player.h"
+#ifdef PURSUIT_HAVE_GPSD
+#include "platform/gpsd/gpsd_location_service.h"
+#endif
 #include "scenes/scene_list.h"
 
 using namespace pursuit;
@@ -79,7 +83,35 @@ int main(int argc, char** argv) {
     simulated = std::make_unique<SimulatedClock>(systemClock.UtcNow());
   Clock& clock = simulated ? static_cast<Clock&>(*simulated) : systemClock;
 
-  Engine engine({clock, log, device, device, device, device, prefs, http, o.screen});
+  // A replayed track or gpsd takes the place of the device's location service and compass.
+  std::unique_ptr<LocationService> source;
+  Compass* sourceCompass = nullptr;
+  if (!o.gpsdHost.empty()) {
+#ifdef PURSUIT_HAVE_GPSD
+    auto gpsd = std::make_unique<GpsdLocationService>(o.gpsdHost, o.gpsdPort, log);
+    sourceCompass = gpsd.get();
+    source = std::move(gpsd);
+#else
+    std::cerr << "pursuit-headless: this build has no gpsd support (install libgps-dev)\n";
+    return 2;
+#endif
+  }
+  if (!o.track.empty()) {
+    std::ifstream trackFile(o.track);
+    std::string trackError = "cannot open it";
+    auto gpx = trackFile ? ReadGpxTrack(trackFile, trackError) : std::nullopt;
+    if (!gpx) {
+      std::cerr << "pursuit-headless: track " << o.track << ": " << trackError << '\n';
+      return 2;
+    }
+    auto track = std::make_unique<TrackPlayer>(*gpx, o.trackSpeed, clock);
+    sourceCompass = track.get();
+    source = std::move(track);
+  }
+  LocationService& location = source ? *source : static_cast<LocationService&>(device);
+  Compass& compass = sourceCompass ? *sourceCompass : static_cast<Compass&>(device);
+
+  Engine engine({clock, log, device, location, compass, device, prefs, http, o.screen});
   engine.scenes().SetOperationFrames(kSceneOperationFrames);
   RegisterScenes(engine.scenes());
   if (!engine.scenes().LoadSceneAsync(0))

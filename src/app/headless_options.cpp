@@ -1,5 +1,6 @@
 #include "app/headless_options.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace pursuit {
@@ -16,12 +17,25 @@ std::optional<int> PositiveInt(const std::string& s) {
   return std::nullopt;
 }
 
+std::optional<double> PositiveNumber(const std::string& s) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used == s.size() && std::isfinite(v) && v > 0)
+      return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* HeadlessUsage() {
   return "usage: pursuit-headless [--script FILE|-] [--config FILE] [--prefs FILE] [--fps N]\n"
          "                        [--fast] [--platform desktop|android|ios]\n"
-         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n";
+         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n"
+         "                        [--track FILE.gpx] [--track-speed METRES_PER_SECOND]\n"
+         "                        [--gpsd HOST:PORT]\n";
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
@@ -41,7 +55,8 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
     }
     const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||
                             a == "--platform" || a == "--device-name" || a == "--device-id" ||
-                            a == "--screen";
+                            a == "--screen" || a == "--track" || a == "--track-speed" ||
+                            a == "--gpsd";
     if (!takesValue)
       return {std::nullopt, "unknown option '" + a + "'"};
     auto v = value();
@@ -57,6 +72,22 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       o.deviceName = *v;
     if (a == "--device-id")
       o.deviceId = *v;
+    if (a == "--track")
+      o.track = *v;
+    if (a == "--track-speed") {
+      auto speed = PositiveNumber(*v);
+      if (!speed)
+        return {std::nullopt, "--track-speed takes a speed above 0 in metres per second"};
+      o.trackSpeed = *speed;
+    }
+    if (a == "--gpsd") {
+      const auto colon = v->rfind(':');
+      const std::string port = colon == std::string::npos ? "" : v->substr(colon + 1);
+      if (colon == 0 || port.empty() || !PositiveInt(port) || *PositiveInt(port) > 65535)
+        return {std::nullopt, "--gpsd takes HOST:PORT, like 127.0.0.1:2947"};
+      o.gpsdHost = v->substr(0, colon);
+      o.gpsdPort = port;
+    }
     if (a == "--fps") {
       auto fps = PositiveInt(*v);
       if (!fps || *fps > 1000)
@@ -83,6 +114,8 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       o.screen = {static_cast<float>(*w), static_cast<float>(*h)};
     }
   }
+  if (!o.track.empty() && !o.gpsdHost.empty())
+    return {std::nullopt, "--track and --gpsd are two location sources; give one"};
   return {o, ""};
 }
 

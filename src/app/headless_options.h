@@ -20,6 +20,10 @@ struct HeadlessOptions {
   std::string deviceName = "headless";
   std::string deviceId = "headless-device";
   Vec2 screen{1080, 1920};
+  std::string track;        // a GPX file replayed as the location service and compass
+  double trackSpeed = 1.4;  // metres per second along the track
+  std::string gpsdHost;     // with gpsdPort: location and heading from gpsd
+  std::string gpsdPort;
 };
 
 struct ParsedOptions {

@@ -1,6 +1,7 @@
 // The phone or browser the client runs on: vibration, screen wake, identity, opening pages.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pursuit {
@@ -20,6 +21,17 @@ class Device {
   virtual Platform GetPlatform() const = 0;
   // Opens a web address outside the game (a browser tab, the system browser).
   virtual void OpenUrl(const std::string& url) = 0;
+
+  // Runtime permissions, as Android has them ("android.permission.ACCESS_FINE_LOCATION").
+  // Platforms without them hold every permission.
+  virtual bool HasUserAuthorizedPermission(const std::string& /*permission*/) const { return true; }
+  // Asks the user without waiting; one of the answers runs later on the main thread. A
+  // permanent refusal on a phone may run neither.
+  virtual void RequestUserPermission(const std::string& /*permission*/,
+                                     std::function<void()> granted,
+                                     std::function<void()> /*denied*/) {
+    granted();
+  }
 };
 
 const char* PlatformName(Platform platform);

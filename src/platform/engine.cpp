@@ -43,7 +43,7 @@ bool Engine::HasCurrent() {
 void Engine::Frame() {
   // One frame, always in this order:
   //   1. clocks          real, game and UTC time for this frame
-  //   2. input           touches, pointer events to controls, HTTP results
+  //   2. input           touches, pointer events to controls, HTTP results, location
   //   3. fixed steps     FixedUpdate, as many 0.02 s steps as game time has passed
   //   4. Update          Start first for components that have not started
   //   5. frame tasks     each running component's tasks, one step
@@ -55,6 +55,7 @@ void Engine::Frame() {
   touches_ = services_.touches.ReadFrame();
   pointers_.Process(touches_);
   services_.http.Poll();
+  services_.location.Poll();
   RunFixedSteps();
   ForEachRunning(
       [this](Component& c) {

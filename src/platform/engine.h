@@ -55,7 +55,9 @@ class Engine {
   DebugLog& log() { return services_.log; }
   Device& device() { return services_.device; }
   LocationService& location() { return services_.location; }
+  const LocationService& location() const { return services_.location; }
   Compass& compass() { return services_.compass; }
+  const Compass& compass() const { return services_.compass; }
   PreferenceStore& preferences() { return services_.preferences; }
   HttpClient& http() { return services_.http; }
   // The touches of the current frame.

@@ -25,6 +25,9 @@ class LocationService {
   virtual bool IsEnabledByUser() const = 0;
   // The latest fix; meaningful while the status is Running.
   virtual LocationFix LastFix() const = 0;
+  // Called by the engine once a frame, before the frame's steps: a source that reads a daemon
+  // or replays a file takes in what has arrived here, without blocking.
+  virtual void Poll() {}
 };
 
 class Compass {
@@ -35,6 +38,9 @@ class Compass {
   // Degrees clockwise from true north.
   virtual float TrueHeading() const = 0;
   virtual float MagneticHeading() const = 0;
+  // The gyroscope that steadies the heading on phones; a source without one reports it off.
+  virtual void SetGyroEnabled(bool /*enabled*/) {}
+  virtual bool GyroEnabled() const { return false; }
 };
 
 const char* LocationStatusName(LocationStatus status);

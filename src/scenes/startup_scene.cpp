@@ -1,6 +1,7 @@
 #include "scenes/startup_scene.h"
 
 #include "loading/scene_loader.h"
+#include "location/gps.h"
 #include "scenes/scene_list.h"
 #include "scenes/ui_factory.h"
 #include "settings/initial_player_prefs.h"
@@ -17,6 +18,8 @@ void BuildStartupScene(Scene& scene) {
   GameObject& canvas = MakeCanvas(scene, "StartupCanvas");
   MakePanel(canvas, "Background", {0.12f, 0.14f, 0.18f, 1});
   MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.6f}, {900, 160}).color = {1, 1, 1, 1};
+  // The location service starts with the program and survives every scene change.
+  scene.CreateRoot("GPS").AddComponent<GPS>();
 
   // Last: it starts the change to the first scene as soon as it wakes.
   auto& loader = scene.CreateRoot("SceneLoader").AddComponent<SceneLoader>();

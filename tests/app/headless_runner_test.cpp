@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -58,12 +59,13 @@ TEST_F(HeadlessRunnerTest, StartsUpIntoTheMenuAndDumpsIt) {
   const auto& device = r.lines[0].at("device");
   EXPECT_EQ(device.at("scene"), "MenuScene");
   EXPECT_NEAR(device.at("clock").at("real").get<double>(), 2.0, 0.02);
-  EXPECT_EQ(device.at("location").at("status"), "stopped");
+  // The start-up scene's GPS has started the service; no fix has been given.
+  EXPECT_EQ(device.at("location").at("status"), "initializing");
   bool sawTitle = false;
   for (std::size_t i = 1; i < r.lines.size(); ++i) {
     const std::string path = r.lines[i].at("path");
-    // The scene loader and the frame-event hub outlive the start-up scene; the loading screen
-    // has gone.
+    // The scene loader, the frame-event hub and the location service outlive the start-up
+    // scene; the loading screen has gone.
     EXPECT_TRUE(path.starts_with("MenuScene/") || path.starts_with("DontDestroyOnLoad/")) << path;
     if (path == "MenuScene/MenuCanvas/Title") {
       sawTitle = true;
@@ -87,7 +89,7 @@ TEST_F(HeadlessRunnerTest, DeviceCommandsShowInTheDeviceLine) {
   const auto& device = r.lines.at(0).at("device");
   EXPECT_EQ(device.at("platform"), "android");
   EXPECT_EQ(device.at("compass"), 40);
-  // Nothing has started the location service yet, so the fix is not reported as running.
+  // On Android the service does not run before the location permission is granted.
   EXPECT_EQ(device.at("location").at("status"), "stopped");
   ASSERT_EQ(r.lines.size(), 2u);  // the device and the one object asked for
   EXPECT_EQ(r.lines[1].at("path"), "StartupScene/StartupCanvas/Title");
@@ -138,6 +140,92 @@ TEST_F(HeadlessRunnerTest, RealTimePacingKeepsTheClockNearTheWall) {
   EXPECT_GE(wall, 0.5);
   const double frames = r.lines.at(0).at("device").at("frame");
   EXPECT_NEAR(frames, 16, 3);  // 0.5 s at 30 frames a second
+}
+
+std::vector<nlohmann::json> DeviceLines(const RunResult& r) {
+  std::vector<nlohmann::json> out;
+  for (const auto& line : r.lines) {
+    if (line.contains("device"))
+      out.push_back(line.at("device"));
+  }
+  return out;
+}
+
+TEST_F(HeadlessRunnerTest, TrackMovesTheFixWithTheHeadingOfTravel) {
+  // 200 m north, then 200 m east.
+  const auto track = dir.path() / "walk.gpx";
+  std::ofstream(track) << R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test"><trk><trkseg>
+<trkpt lat="55.0" lon="12.0"/><trkpt lat="55.0017986" lon="12.0"/>
+<trkpt lat="55.0017986" lon="12.0031357"/>
+</trkseg></trk></gpx>
+)";
+  const RunResult r = Run("wait 2\ndump Title\nwait 10\ndump Title\nwait 15\ndump Title\n",
+                          "--fast --track " + track.string() + " --track-speed 10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto devices = DeviceLines(r);
+  ASSERT_EQ(devices.size(), 3u);
+  auto at = [&](std::size_t i, const char* key) {
+    return devices[i].at("location").at(key).get<double>();
+  };
+  for (const auto& d : devices)
+    EXPECT_EQ(d.at("location").at("status"), "running");
+  // The walk began when the start-up scene started the location service, a few frames in.
+  EXPECT_NEAR((at(0, "latitude") - 55) * 111'195, 20, 1.5);
+  EXPECT_NEAR((at(1, "latitude") - 55) * 111'195, 120, 1.5);
+  EXPECT_EQ(at(1, "longitude"), 12);
+  EXPECT_NEAR(devices[0].at("compass").get<double>(), 0, 0.01);
+  EXPECT_NEAR(devices[1].at("compass").get<double>(), 0, 0.01);
+  EXPECT_NEAR(at(2, "latitude"), 55.0017986, 1e-5);
+  EXPECT_NEAR((at(2, "longitude") - 12) * 111'195 * std::cos(55.0018 * M_PI / 180), 70, 1.5);
+  EXPECT_NEAR(devices[2].at("compass").get<double>(), 90, 0.01);
+}
+
+TEST_F(HeadlessRunnerTest, BadLocationSourcesStopWithStatusTwo) {
+  const auto notGpx = dir.path() / "points.csv";
+  std::ofstream(notGpx) << "lat,lon\n55,12\n";
+  struct Case {
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--track /nonexistent/walk.gpx", "track /nonexistent/walk.gpx: cannot open it"},
+      {"--track " + notGpx.string(), ": not a GPX file (no <gpx> element)"},
+      {"--track-speed 0", "--track-speed takes a speed above 0 in metres per second"},
+      {"--track-speed fast", "--track-speed takes a speed above 0 in metres per second"},
+      {"--gpsd 127.0.0.1", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd :2947", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd localhost:99999", "--gpsd takes HOST:PORT, like 127.0.0.1:2947"},
+      {"--gpsd localhost:2947 --track /tmp/walk.gpx",
+       "--track and --gpsd are two location sources"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const RunResult r = Run("quit\n", c.options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HeadlessRunnerTest, ScriptAnswersTheLocationPermissionAndFailsTheService) {
+  const RunResult r =
+      Run("gps 55.0057 11.96343\nframes 4\ndump Title\npermission granted\nframes 1\ndump Title\n"
+          "gps failed\nframes 1\ndump Title\nlog\n",
+          "--fast --platform android");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto devices = DeviceLines(r);
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0].at("location").at("status"), "stopped");
+  EXPECT_EQ(devices[1].at("location").at("status"), "running");
+  EXPECT_EQ(devices[1].at("location").at("latitude"), 55.0057);
+  EXPECT_EQ(devices[2].at("location").at("status"), "failed");
+  EXPECT_NE(r.out.find("[info] GPS Requesting Fine"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[info] GPS2 Starting location service"), std::string::npos) << r.out;
+
+  const RunResult denied =
+      Run("frames 4\npermission denied\nframes 1\nlog\n", "--fast --platform android");
+  EXPECT_NE(denied.out.find("[info] GPS2 Denied"), std::string::npos) << denied.out;
+  EXPECT_EQ(Run("permission maybe\n").status, 2);
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-EngineHarness::EngineHarness(double frameSeconds, HttpClient* http)
-    : clock_(UtcInstant(std::chrono::seconds(1'780'000'000))), frameSeconds_(frameSeconds) {
+EngineHarness::EngineHarness(double frameSeconds, HttpClient* http, Platform platform)
+    : clock_(UtcInstant(std::chrono::seconds(1'780'000'000))),
+      device_({"headless", "headless-device", platform}),
+      frameSeconds_(frameSeconds) {
   prefs_ = std::make_unique<FilePreferenceStore>(dir_.path() / "prefs.json", log_);
   engine_ = std::make_unique<Engine>(Services{clock_,
                                               log_,

@@ -28,7 +28,8 @@ class TempDir {
 class EngineHarness {
  public:
   // Each frame advances the simulated clock by frameSeconds before it runs.
-  explicit EngineHarness(double frameSeconds = 1.0 / 60, HttpClient* http = nullptr);
+  explicit EngineHarness(double frameSeconds = 1.0 / 60, HttpClient* http = nullptr,
+                         Platform platform = Platform::Desktop);
   ~EngineHarness();
 
   Engine& engine() { return *engine_; }
@@ -45,7 +46,7 @@ class EngineHarness {
   TempDir dir_;
   DebugLog log_{1000, false};
   SimulatedClock clock_;
-  HeadlessDevice device_{{}};
+  HeadlessDevice device_;
   OfflineHttpClient offline_;
   std::unique_ptr<FilePreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;

@@ -2,6 +2,7 @@
 // every effect recorded for the dump.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,22 @@ class HeadlessDevice final : public Device,
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
 
+  // On Android every permission starts unanswered; elsewhere all are held. A request waits for
+  // the script's answer.
+  bool HasUserAuthorizedPermission(const std::string& permission) const override;
+  void RequestUserPermission(const std::string& permission, std::function<void()> granted,
+                             std::function<void()> denied) override;
+  // The user's answer: runs the answers of the requests waiting, and holds for every later
+  // check.
+  void AnswerPermissions(bool grant);
+  std::size_t pendingPermissionRequests() const { return pendingPermissions_.size(); }
+
   int vibrations() const { return vibrations_; }
   bool keepScreenOn() const { return keepScreenOn_; }
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
-  // LocationService: the service runs once started and a fix has been given.
+  // LocationService: the service runs once started and a fix has been given (on Android also
+  // only with the fine-location permission).
   void Start() override;
   void Stop() override { started_ = false; }
   LocationStatus Status() const override;
@@ -55,6 +67,8 @@ class HeadlessDevice final : public Device,
   float TrueHeading() const override { return heading_; }
   float MagneticHeading() const override { return heading_; }
   void SetHeading(float degrees) { heading_ = degrees; }
+  void SetGyroEnabled(bool enabled) override { gyroEnabled_ = enabled; }
+  bool GyroEnabled() const override { return gyroEnabled_; }
 
   // TouchInput: finger changes queued by commands show in the next frame.
   std::vector<Touch> ReadFrame() override;
@@ -68,6 +82,12 @@ class HeadlessDevice final : public Device,
   int vibrations_ = 0;
   bool keepScreenOn_ = false;
   std::vector<std::string> openedUrls_;
+  struct PermissionRequest {
+    std::function<void()> granted;
+    std::function<void()> denied;
+  };
+  bool permissionsGranted_ = identity_.platform != Platform::Android;
+  std::vector<PermissionRequest> pendingPermissions_;
 
   bool started_ = false;
   bool enabledByUser_ = true;
@@ -76,6 +96,7 @@ class HeadlessDevice final : public Device,
   LocationFix fix_{};
 
   bool compassEnabled_ = false;
+  bool gyroEnabled_ = false;
   float heading_ = 0;
 
   std::vector<Touch> touches_;  // fingers down, as of the last frame

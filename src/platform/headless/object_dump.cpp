@@ -45,10 +45,12 @@ nlohmann::ordered_json DescribeDevice(const Engine& engine, const HeadlessDevice
   for (const Scene* s : engine.scenes().LoadedScenes())
     scenes.push_back(s->name());
   const Scene* active = engine.scenes().GetActiveScene();
-  nlohmann::ordered_json location = {{"status", LocationStatusName(device.Status())}};
-  if (device.Status() == LocationStatus::Running) {
-    location["latitude"] = Rounded(device.LastFix().latitude);
-    location["longitude"] = Rounded(device.LastFix().longitude);
+  // The services the engine runs on: the headless device's own, or a track replayed instead.
+  const LocationService& service = engine.location();
+  nlohmann::ordered_json location = {{"status", LocationStatusName(service.Status())}};
+  if (service.Status() == LocationStatus::Running) {
+    location["latitude"] = Rounded(service.LastFix().latitude);
+    location["longitude"] = Rounded(service.LastFix().longitude);
   }
   nlohmann::ordered_json d;
   auto micro = [](double seconds) { return std::round(seconds * 1e6) / 1e6; };
@@ -59,7 +61,7 @@ nlohmann::ordered_json DescribeDevice(const Engine& engine, const HeadlessDevice
   d["scenes"] = scenes;
   d["platform"] = PlatformName(device.GetPlatform());
   d["location"] = location;
-  d["compass"] = Rounded(device.TrueHeading());
+  d["compass"] = Rounded(engine.compass().TrueHeading());
   d["vibrations"] = device.vibrations();
   d["keepScreenOn"] = device.keepScreenOn();
   d["openedUrls"] = device.openedUrls();

@@ -319,11 +319,11 @@ void ScriptRunner::AddBuiltins() {
   AddCommand(
       "gps",
       [](const ScriptLine& l) -> std::optional<std::string> {
-        if (l.words.size() == 1 && l.words[0] == "off")
+        if (l.words.size() == 1 && (l.words[0] == "off" || l.words[0] == "failed"))
           return std::nullopt;
-        if (auto p = NeedWords(l, 2, 2, "gps LAT LON | gps off"))
+        if (auto p = NeedWords(l, 2, 2, "gps LAT LON | gps off | gps failed"))
           return p;
-        if (auto p = NeedNumbers(l, 0, "gps LAT LON | gps off"))
+        if (auto p = NeedNumbers(l, 0, "gps LAT LON | gps off | gps failed"))
           return p;
         if (std::fabs(*Number(l.words[0])) > 90 || std::fabs(*Number(l.words[1])) > 180) {
           return "latitude must be within ±90 and longitude within ±180";
@@ -335,6 +335,10 @@ void ScriptRunner::AddBuiltins() {
           device_.SetLocationOff();
           return;
         }
+        if (l.words[0] == "failed") {
+          device_.SetLocationFailed();
+          return;
+        }
         LocationFix fix;
         fix.latitude = static_cast<float>(*Number(l.words[0]));
         fix.longitude = static_cast<float>(*Number(l.words[1]));
@@ -343,6 +347,14 @@ void ScriptRunner::AddBuiltins() {
         fix.horizontalAccuracy = 5;
         device_.SetFix(fix);
       });
+  AddCommand(
+      "permission",
+      [](const ScriptLine& l) -> std::optional<std::string> {
+        if (l.words.size() == 1 && (l.words[0] == "granted" || l.words[0] == "denied"))
+          return std::nullopt;
+        return "usage: permission granted|denied";
+      },
+      [this](const ScriptLine& l) { device_.AnswerPermissions(l.words[0] == "granted"); });
   AddCommand(
       "compass",
       [](const ScriptLine& l) {
