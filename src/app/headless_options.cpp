@@ -21,7 +21,8 @@ std::optional<int> PositiveInt(const std::string& s) {
 const char* HeadlessUsage() {
   return "usage: pursuit-headless [--script FILE|-] [--config FILE] [--prefs FILE] [--fps N]\n"
          "                        [--fast] [--platform desktop|android|ios]\n"
-         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n";
+         "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n"
+         "                        [--decimal-comma]\n";
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
@@ -37,6 +38,10 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "", true};
     if (a == "--fast") {
       o.fast = true;
+      continue;
+    }
+    if (a == "--decimal-comma") {
+      o.decimalComma = true;
       continue;
     }
     const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||

@@ -20,6 +20,9 @@ class Device {
   virtual Platform GetPlatform() const = 0;
   // Opens a web address outside the game (a browser tab, the system browser).
   virtual void OpenUrl(const std::string& url) = 0;
+  // The decimal separator of the device's number format, for the few numbers a player types
+  // or reads; what travels to the backend uses "." whatever this says.
+  virtual char DecimalSeparator() const { return '.'; }
 };
 
 const char* PlatformName(Platform platform);

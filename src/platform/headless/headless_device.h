@@ -20,6 +20,7 @@ class HeadlessDevice final : public Device,
     std::string name = "headless";
     std::string uniqueId = "headless-device";
     Platform platform = Platform::Desktop;
+    char decimalSeparator = '.';
   };
 
   explicit HeadlessDevice(Identity identity) : identity_(std::move(identity)) {}
@@ -32,6 +33,7 @@ class HeadlessDevice final : public Device,
   DeviceType Type() const override;
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
+  char DecimalSeparator() const override { return identity_.decimalSeparator; }
 
   int vibrations() const { return vibrations_; }
   bool keepScreenOn() const { return keepScreenOn_; }

@@ -1,0 +1,52 @@
+// A typed GET request object: the answer decoded into T goes to restEvent, a failed request to
+// restEventError.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/frame_task.h"
+#include "protocol/azure_function.h"
+#include "protocol/rest_exchange.h"
+#include "protocol/rest_options.h"
+#include "protocol/wire_codec.h"
+
+namespace pursuit {
+
+// Handlers receive no record (an empty optional) for an empty body or a JSON null.
+template <class T>
+class RestGET {
+ public:
+  AzureFunction function;
+  RestOptions options;
+  Event<const std::optional<T>&> restEvent;
+  Event<> restEventError;
+
+  // One request per call; nothing happens until the task is started on the owner, and nothing
+  // fires once the owner (and with it the task) is gone.
+  FrameTask Send(std::vector<RestArgument> parameters) {
+    RestExchange exchange(function, options);
+    co_await exchange.Perform(std::move(parameters), HttpRequest{});
+    if (!exchange.sent())
+      co_return;
+    const HttpResponse& response = exchange.response();
+    if (response.outcome != HttpOutcome::Success) {
+      exchange.LogFailure();
+      exchange.Release();
+      restEventError.Invoke();
+      co_return;
+    }
+    Decoded<T> answer = DecodeAnswer<T>(response.body);
+    exchange.Release();
+    if (!answer.ok) {
+      exchange.LogDecodeFailure(answer.error);
+      co_return;
+    }
+    exchange.LogAnswer(AnswerText(answer.value));
+    restEvent.Invoke(answer.value);
+  }
+};
+
+}  // namespace pursuit
