@@ -129,9 +129,12 @@ ClientConfig LoadClientConfig(const std::filesystem::path& file) {
     in.Fail("", "cannot open the configuration file");
   std::ostringstream text;
   text << stream.rdbuf();
-  const json doc = json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded())
-    in.Fail("", "not valid JSON");
+  json doc;
+  try {
+    doc = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    in.Fail("", std::string("not valid JSON: ") + e.what());
+  }
 
   in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map"});
   ClientConfig c;

@@ -50,7 +50,7 @@ std::string FormatGeneral(double value, int significantDigits, char decimalSepar
     digits.pop_back();
 
   std::string out = value < 0 ? "-" : "";
-  if (exponent < -5 || exponent >= significantDigits) {
+  if (exponent < -4 || exponent >= significantDigits) {
     out += digits[0];
     if (digits.size() > 1) {
       out += decimalSeparator;

@@ -13,8 +13,8 @@ inline constexpr char kInvariantDecimalSeparator = '.';
 
 // The general format with at most `significantDigits` digits: no group separators, no
 // trailing zeros, exponent notation ("1E-05", "1.234568E+07") only when the decimal exponent is
-// below -5 or at least `significantDigits`. Zero of either sign is "0"; NaN and the
-// infinities are "NaN", "Infinity" and "-Infinity".
+// -5 or below or at least `significantDigits` (so 0.0001 stays fixed and 0.00001 is 1E-05). Zero of
+// either sign is "0"; NaN and the infinities are "NaN", "Infinity" and "-Infinity".
 std::string FormatGeneral(double value, int significantDigits,
                           char decimalSeparator = kInvariantDecimalSeparator);
 // A position for the backend: a 32-bit float in the invariant general format, 7 digits.

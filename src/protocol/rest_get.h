@@ -27,22 +27,30 @@ class RestGET {
   // One request per call; nothing happens until the task is started on the owner, and nothing
   // fires once the owner (and with it the task) is gone.
   FrameTask Send(std::vector<RestArgument> parameters) {
+    // A named request: g++ 12 mishandles a temporary that lives across the suspension.
+    HttpRequest request;
     RestExchange exchange(function, options);
-    co_await exchange.Perform(std::move(parameters), HttpRequest{});
+    co_await exchange.Perform(std::move(parameters), std::move(request));
+    Deliver(exchange);
+  }
+
+ private:
+  // Kept out of the coroutine: plain code with early returns.
+  void Deliver(RestExchange& exchange) {
     if (!exchange.sent())
-      co_return;
+      return;
     const HttpResponse& response = exchange.response();
     if (response.outcome != HttpOutcome::Success) {
       exchange.LogFailure();
       exchange.Release();
       restEventError.Invoke();
-      co_return;
+      return;
     }
     Decoded<T> answer = DecodeAnswer<T>(response.body);
     exchange.Release();
     if (!answer.ok) {
       exchange.LogDecodeFailure(answer.error);
-      co_return;
+      return;
     }
     exchange.LogAnswer(AnswerText(answer.value));
     restEvent.Invoke(answer.value);

@@ -32,13 +32,18 @@ class RestPOST {
     request.headers.emplace_back("Content-Type", "application/json");
     RestExchange exchange(function, options);
     co_await exchange.Perform(std::move(parameters), std::move(request));
+    Deliver(exchange);
+  }
+
+ private:
+  void Deliver(RestExchange& exchange) {
     if (!exchange.sent())
-      co_return;
+      return;
     Decoded<T> answer = DecodeAnswer<T>(exchange.response().body);
     exchange.Release();
     if (!answer.ok) {
       exchange.LogDecodeFailure(answer.error);
-      co_return;
+      return;
     }
     exchange.LogAnswer(AnswerText(answer.value));
     restEvent.Invoke(answer.value);
