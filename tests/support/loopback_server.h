@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,9 @@ class LoopbackServer {
     if (port_ <= 0)
       throw std::runtime_error("the loopback server could not bind a port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() before the accept loop runs would be lost and the join would hang.
+    while (!server_->is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   int port() const { return port_; }
