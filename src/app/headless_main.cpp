@@ -2,18 +2,18 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/headless_options.h"
+#include "platform/curl/curl_http_client.h"
 #include "platform/engine.h"
 #include "platform/file_preference_store.h"
 #include "platform/headless/frame_driver.h"
 #include "platform/headless/headless_device.h"
-#include "platform/headless/offline_http_client.h"
 #include "platform/headless/script_runner.h"
 #include "platform/track/track_player.h"
+#include "protocol/client_config.h"
 #ifdef PURSUIT_HAVE_GPSD
 #include "platform/gpsd/gpsd_location_service.h"
 #endif
@@ -26,20 +26,13 @@ namespace {
 // Scene loads and removals take this many frames on the headless device.
 constexpr int kSceneOperationFrames = 3;
 
-bool ConfigReadable(const std::string& path, std::string& error) {
-  if (path.empty())
-    return true;
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot open configuration file " + path;
-    return false;
-  }
-  const auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = "configuration file " + path + " is not a JSON object";
-    return false;
-  }
-  return true;
+// The shipped configuration is copied beside the runner by the build.
+std::filesystem::path DefaultConfigPath(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec)
+    self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path() / "client.json";
 }
 
 }  // namespace
@@ -56,9 +49,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const HeadlessOptions& o = *parsed.options;
-  std::string configError;
-  if (!ConfigReadable(o.config, configError)) {
-    std::cerr << "pursuit-headless: " << configError << '\n';
+  ClientConfig config;
+  try {
+    config = LoadClientConfig(o.config.empty() ? DefaultConfigPath(argv[0])
+                                               : std::filesystem::path(o.config));
+  } catch (const ConfigError& e) {
+    std::cerr << "pursuit-headless: " << e.what() << '\n';
     return 2;
   }
 
@@ -75,8 +71,15 @@ int main(int argc, char** argv) {
   DebugLog log;
   FilePreferenceStore prefs(
       o.prefs.empty() ? FilePreferenceStore::DefaultPath() : std::filesystem::path(o.prefs), log);
-  HeadlessDevice device({o.deviceName, o.deviceId, o.platform});
-  OfflineHttpClient http;
+  HeadlessDevice device({o.deviceName, o.deviceId, o.platform, o.decimalComma ? ',' : '.'});
+  std::unique_ptr<CurlHttpClient> http;
+  try {
+    http = std::make_unique<CurlHttpClient>(CurlHttpClient::Options{
+        std::string("Pursuit/") + PURSUIT_VERSION + " (headless)", config.caFile});
+  } catch (const std::exception& e) {
+    std::cerr << "pursuit-headless: " << e.what() << '\n';
+    return 2;
+  }
   SystemClock systemClock;
   std::unique_ptr<SimulatedClock> simulated;
   if (o.fast)
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   LocationService& location = source ? *source : static_cast<LocationService&>(device);
   Compass& compass = sourceCompass ? *sourceCompass : static_cast<Compass&>(device);
 
-  Engine engine({clock, log, device, location, compass, device, prefs, http, o.screen});
+  Engine engine({clock, log, device, location, compass, device, prefs, *http, o.screen});
   engine.scenes().SetOperationFrames(kSceneOperationFrames);
   RegisterScenes(engine.scenes());
   if (!engine.scenes().LoadSceneAsync(0))

@@ -35,7 +35,7 @@ const char* HeadlessUsage() {
          "                        [--fast] [--platform desktop|android|ios]\n"
          "                        [--device-name TEXT] [--device-id TEXT] [--screen WxH]\n"
          "                        [--track FILE.gpx] [--track-speed METRES_PER_SECOND]\n"
-         "                        [--gpsd HOST:PORT]\n";
+         "                        [--gpsd HOST:PORT] [--decimal-comma]\n";
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
@@ -51,6 +51,10 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "", true};
     if (a == "--fast") {
       o.fast = true;
+      continue;
+    }
+    if (a == "--decimal-comma") {
+      o.decimalComma = true;
       continue;
     }
     const bool takesValue = a == "--script" || a == "--config" || a == "--prefs" || a == "--fps" ||

@@ -16,6 +16,7 @@ struct HeadlessOptions {
   std::string prefs;         // empty: the default preferences file
   int fps = 60;
   bool fast = false;
+  bool decimalComma = false;  // the device writes and reads numbers with a decimal comma
   Platform platform = Platform::Desktop;
   std::string deviceName = "headless";
   std::string deviceId = "headless-device";

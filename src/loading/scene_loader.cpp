@@ -134,7 +134,8 @@ FrameTask SceneLoader::Change(SceneKey scene, SceneKey loadingScene) {
   const int currentIndex = current ? current->buildIndex() : -1;
 
   auto loading = scenes.LoadSceneAsync(loadingScene);
-  co_await WaitUntil([loading] { return loading->done(); });
+  auto loaded = [loading] { return loading->done(); };
+  co_await WaitUntil(loaded);
 
   StartTask(UnloadSceneAsync(currentIndex));
   StartTask(LoadSceneAsync(scene));

@@ -32,6 +32,10 @@ class Device {
                                      std::function<void()> /*denied*/) {
     granted();
   }
+
+  // The decimal separator of the device's number format, for the few numbers a player types
+  // or reads; what travels to the backend uses "." whatever this says.
+  virtual char DecimalSeparator() const { return '.'; }
 };
 
 const char* PlatformName(Platform platform);

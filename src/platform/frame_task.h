@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/coroutine.h"
@@ -109,7 +110,17 @@ struct WaitSeconds {
 };
 
 struct WaitUntil {
-  explicit WaitUntil(std::function<bool()> condition) : predicate(std::move(condition)) {}
+  // g++ 12 destroys a closure made inside a co_await expression twice, so a capture with a
+  // destructor (a shared_ptr, a string) is released twice. A closure made there may capture
+  // only trivially destructible values (pointers, references, this); name any other first:
+  //   auto ready = [operation] { return operation->done(); };
+  //   co_await WaitUntil(ready);
+  template <class Predicate>
+  explicit WaitUntil(Predicate&& condition) : predicate(std::forward<Predicate>(condition)) {
+    static_assert(std::is_lvalue_reference_v<Predicate> ||
+                      std::is_trivially_destructible_v<std::decay_t<Predicate>>,
+                  "name a predicate that captures values with destructors before co_await");
+  }
   bool await_ready() const { return predicate(); }
   void await_suspend(FrameTask::Handle h) const { h.promise().root->ready = predicate; }
   void await_resume() const noexcept {}

@@ -75,6 +75,21 @@ TEST(FrameTaskTest, WaitSecondsUsesGameTimeAndWaitUntilChecksEachFrame) {
   EXPECT_EQ(afterGate, 2);
 }
 
+TEST(FrameTaskTest, APredicateReleasesWhatItHoldsOnce) {
+  EngineHarness h(0.1);
+  Host& host = MakeHost(h);
+  auto shared = std::make_shared<int>(0);
+  host.StartTask([](std::shared_ptr<int> held) -> FrameTask {
+    auto ready = [held] { return *held > 0; };
+    co_await WaitUntil(ready);
+  }(shared));
+  EXPECT_GT(shared.use_count(), 1);
+  *shared = 1;
+  h.Frame();
+  EXPECT_EQ(host.RunningTaskCount(), 0u);
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
 TEST(FrameTaskTest, DiesWithItsComponentAndNeverResumes) {
   EngineHarness h(0.1);
   Host& host = MakeHost(h);

@@ -21,6 +21,7 @@ class HeadlessDevice final : public Device,
     std::string name = "headless";
     std::string uniqueId = "headless-device";
     Platform platform = Platform::Desktop;
+    char decimalSeparator = '.';
   };
 
   explicit HeadlessDevice(Identity identity) : identity_(std::move(identity)) {}
@@ -33,6 +34,7 @@ class HeadlessDevice final : public Device,
   DeviceType Type() const override;
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
+  char DecimalSeparator() const override { return identity_.decimalSeparator; }
 
   // On Android every permission starts unanswered; elsewhere all are held. A request waits for
   // the script's answer.

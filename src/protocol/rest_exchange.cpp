@@ -1,0 +1,45 @@
+#include "protocol/rest_exchange.h"
+
+#include "platform/engine.h"
+
+namespace pursuit {
+
+RestExchange::RestExchange(const AzureFunction& function, const RestOptions& options)
+    : function_(function), options_(options) {}
+
+DebugLog& RestExchange::log() const {
+  return Engine::Current().log();
+}
+
+FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest request) {
+  const auto url = function_.Url(arguments);
+  if (!url) {
+    log().Error(function_.name + ": " + std::to_string(function_.parameters.size()) +
+                " query keys but " + std::to_string(arguments.size()) +
+                " arguments; pass one argument per configured key");
+    co_return;
+  }
+  url_ = *url;
+  if (options_.debug)
+    log().Info("GET: " + url_);
+  request.url = url_;
+  request.timeoutSeconds = options_.timeout;
+  call_ = Engine::Current().http().Send(std::move(request));
+  HttpCall* call = call_.get();
+  co_await WaitUntil([call] { return call->Done(); });
+}
+
+void RestExchange::LogFailure() const {
+  log().Error(url_ + ": Error: " + call_->Response().error);
+}
+
+void RestExchange::LogDecodeFailure(const std::string& error) const {
+  log().Error(url_ + ": could not decode the answer: " + error);
+}
+
+void RestExchange::LogAnswer(const std::string& text) const {
+  if (options_.debug)
+    log().Info("Response: " + text);
+}
+
+}  // namespace pursuit

@@ -1,0 +1,49 @@
+// One request of the request layer from URL to finished answer, shared by RestGET, RestPOST and
+// RestSEND: builds the URL, writes the "GET: " line, sends through the engine's HTTP client
+// and waits frame by frame until the answer is complete.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame_task.h"
+#include "platform/http_client.h"
+#include "protocol/azure_function.h"
+#include "protocol/rest_options.h"
+
+namespace pursuit {
+
+class DebugLog;
+
+class RestExchange {
+ public:
+  // Copies what it needs, so the request does not depend on the request object's later state.
+  RestExchange(const AzureFunction& function, const RestOptions& options);
+
+  // A child task; afterwards sent() tells whether a request went out (it does not when the
+  // arguments do not fill the keys: a caller's mistake, logged as an error).
+  FrameTask Perform(std::vector<RestArgument> arguments, HttpRequest request);
+
+  bool sent() const { return call_ != nullptr; }
+  const HttpResponse& response() const { return call_->Response(); }
+  const std::string& url() const { return url_; }
+
+  // "<url>: Error: <description>"
+  void LogFailure() const;
+  void LogDecodeFailure(const std::string& error) const;
+  // "Response: <text>", when debug is on.
+  void LogAnswer(const std::string& text) const;
+  // Ends the request (its connection stays pooled in the client).
+  void Release() { call_.reset(); }
+
+ private:
+  DebugLog& log() const;
+
+  AzureFunction function_;
+  RestOptions options_;
+  std::string url_;
+  std::unique_ptr<HttpCall> call_;
+};
+
+}  // namespace pursuit

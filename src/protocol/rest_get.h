@@ -1,0 +1,60 @@
+// A typed GET request object: the answer decoded into T goes to restEvent, a failed request to
+// restEventError.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/frame_task.h"
+#include "protocol/azure_function.h"
+#include "protocol/rest_exchange.h"
+#include "protocol/rest_options.h"
+#include "protocol/wire_codec.h"
+
+namespace pursuit {
+
+// Handlers receive no record (an empty optional) for an empty body or a JSON null.
+template <class T>
+class RestGET {
+ public:
+  AzureFunction function;
+  RestOptions options;
+  Event<const std::optional<T>&> restEvent;
+  Event<> restEventError;
+
+  // One request per call; nothing happens until the task is started on the owner, and nothing
+  // fires once the owner (and with it the task) is gone.
+  FrameTask Send(std::vector<RestArgument> parameters) {
+    // A named request: g++ 12 mishandles a temporary that lives across the suspension.
+    HttpRequest request;
+    RestExchange exchange(function, options);
+    co_await exchange.Perform(std::move(parameters), std::move(request));
+    Deliver(exchange);
+  }
+
+ private:
+  // Kept out of the coroutine: plain code with early returns.
+  void Deliver(RestExchange& exchange) {
+    if (!exchange.sent())
+      return;
+    const HttpResponse& response = exchange.response();
+    if (response.outcome != HttpOutcome::Success) {
+      exchange.LogFailure();
+      exchange.Release();
+      restEventError.Invoke();
+      return;
+    }
+    Decoded<T> answer = DecodeAnswer<T>(response.body);
+    exchange.Release();
+    if (!answer.ok) {
+      exchange.LogDecodeFailure(answer.error);
+      return;
+    }
+    exchange.LogAnswer(AnswerText(answer.value));
+    restEvent.Invoke(answer.value);
+  }
+};
+
+}  // namespace pursuit

@@ -1,0 +1,53 @@
+// A typed POST request object: sends a JSON body and hands whatever answer arrived, decoded into
+// T, to restEvent, whatever the outcome of the request.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/frame_task.h"
+#include "protocol/azure_function.h"
+#include "protocol/rest_exchange.h"
+#include "protocol/rest_options.h"
+#include "protocol/wire_codec.h"
+
+namespace pursuit {
+
+template <class T>
+class RestPOST {
+ public:
+  AzureFunction function;
+  RestOptions options;
+  Event<const std::optional<T>&> restEvent;
+
+  // data: the JSON body (EncodeBody). A failed request usually has an empty body, so the
+  // handlers get no record.
+  FrameTask Send(std::string data, std::vector<RestArgument> parameters) {
+    HttpRequest request;
+    request.method = "POST";
+    request.body = std::move(data);
+    request.headers.emplace_back("Content-Type", "application/json");
+    RestExchange exchange(function, options);
+    co_await exchange.Perform(std::move(parameters), std::move(request));
+    Deliver(exchange);
+  }
+
+ private:
+  void Deliver(RestExchange& exchange) {
+    if (!exchange.sent())
+      return;
+    Decoded<T> answer = DecodeAnswer<T>(exchange.response().body);
+    exchange.Release();
+    if (!answer.ok) {
+      exchange.LogDecodeFailure(answer.error);
+      return;
+    }
+    exchange.LogAnswer(AnswerText(answer.value));
+    restEvent.Invoke(answer.value);
+  }
+};
+
+}  // namespace pursuit

@@ -1,0 +1,20 @@
+// A fire-and-forget GET request object: the answer and the outcome are ignored.
+#pragma once
+
+#include <vector>
+
+#include "platform/frame_task.h"
+#include "protocol/azure_function.h"
+#include "protocol/rest_options.h"
+
+namespace pursuit {
+
+class RestSEND {
+ public:
+  AzureFunction function;
+  RestOptions options;
+
+  FrameTask Send(std::vector<RestArgument> parameters);
+};
+
+}  // namespace pursuit

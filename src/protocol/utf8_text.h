@@ -1,0 +1,14 @@
+// Bytes read as UTF-8 text the way the client treats every answer: invalid sequences become
+// U+FFFD instead of failing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pursuit {
+
+bool IsValidUtf8(std::string_view bytes);
+// Each maximal invalid subsequence is replaced by one U+FFFD.
+std::string ToUtf8Text(std::string_view bytes);
+
+}  // namespace pursuit

@@ -1,0 +1,249 @@
+// RestGET against a real loopback backend through the libcurl client: the answer, every row of
+// the failure table, the query, the log lines and the owner going away.
+#include "protocol/rest_get.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "rest_test_fixture.h"
+
+namespace pursuit {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RestGetTest : public testing::RestFixture {
+ protected:
+  // Counts what the two events deliver.
+  template <class T>
+  void Watch(RestGET<T>& get) {
+    get.restEvent.Add([this](const std::optional<T>& answer) {
+      ++answers;
+      hadRecord = answer.has_value();
+    });
+    get.restEventError.Add([this] { ++errors; });
+  }
+  int answers = 0;
+  int errors = 0;
+  bool hadRecord = false;
+};
+
+TEST_F(RestGetTest, DecodesTheAnswerForTheResultEventAndLogsNothingWithDebugOff) {
+  std::string query;
+  server.routes().Get(
+      "/api/GetPlayerData", [&](const httplib::Request& req, httplib::Response& res) {
+        query = req.get_param_value("gameId") + "|" + req.get_param_value("flag");
+        res.set_content(R"({"Players": [{"id": "p1"}], "gameWinnerTeam": "outlaw"})",
+                        "application/json");
+      });
+  server.Start();
+  RestGET<GameData> get;
+  get.function = Endpoint("GetPlayerData", {"gameId", "flag"});
+  std::optional<GameData> received;
+  get.restEvent.Add([&](const std::optional<GameData>& g) { received = g; });
+  Watch(get);
+  const std::size_t logBefore = h.log().Entries().size();
+  host->StartTask(get.Send({"g1", 0}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(query, "g1|0");
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(errors, 0);
+  ASSERT_TRUE(received && received->Players);
+  EXPECT_EQ(received->Players->at(0).id, "p1");
+  EXPECT_EQ(received->gameWinnerTeam, "outlaw");
+  EXPECT_EQ(h.log().Entries().size(), logBefore);
+  EXPECT_EQ(client.InFlight(), 0u);
+}
+
+TEST_F(RestGetTest, EachFailureLogsTheUrlAndTheErrorThenFiresTheErrorEventOnce) {
+  auto& r = server.routes();
+  r.Get("/api/Missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("{\"found\": true}", "application/json");
+  });
+  r.Get("/api/Slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(1500ms);
+    res.set_content("{}", "application/json");
+  });
+  r.Get("/api/Short", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(50, "application/json",
+                             [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                               sink.write("{\"fo", 4);
+                               return false;
+                             });
+  });
+  server.Start();
+  struct Case {
+    const char* situation;
+    AzureFunction function;
+    std::string errorHas;
+  };
+  const Case cases[] = {
+      {"HTTP status 404", Endpoint("Missing", {"id"}), "404 Not Found"},
+      {"time-out", Endpoint("Slow", {"id"}), "imed out"},
+      {"answer cut short", Endpoint("Short", {"id"}), "bytes remaining"},
+      {"no connection",
+       {Link{"http://127.0.0.1:" + std::to_string(testing::UnusedPort()) + "/api"}, "Any", {"id"}},
+       "onnect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    answers = errors = 0;
+    RestGET<TryCatchResponse> get;
+    get.function = c.function;
+    get.options.timeout = 1;
+    Watch(get);
+    host->StartTask(get.Send({"a"}));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(answers, 0);
+    const LogEntry& last = h.log().Entries().back();
+    EXPECT_EQ(last.level, LogLevel::Error);
+    const std::string prefix = *c.function.Url({"a"}) + ": Error: ";
+    EXPECT_EQ(last.text.rfind(prefix, 0), 0u) << last.text;
+    EXPECT_NE(last.text.find(c.errorHas), std::string::npos) << last.text;
+  }
+}
+
+TEST_F(RestGetTest, AnHtmlPageWithStatus200FiresNeitherEventAndLogsTheDecodingError) {
+  server.routes().Get("/api/Page", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><body>Function host is not running.</body></html>", "text/html");
+  });
+  server.Start();
+  RestGET<GameData> get;
+  get.function = Endpoint("Page", {});
+  Watch(get);
+  host->StartTask(get.Send({}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(answers + errors, 0);
+  const LogEntry& last = h.log().Entries().back();
+  EXPECT_EQ(last.level, LogLevel::Error);
+  EXPECT_EQ(last.text.rfind(server.Url("/api/Page?") + ": could not decode the answer: ", 0), 0u)
+      << last.text;
+}
+
+TEST_F(RestGetTest, AnEmptyBodyWithSuccessGivesTheHandlersNoRecord) {
+  server.routes().Get("/api/Empty",
+                      [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+  server.Start();
+  RestGET<StringClass> get;
+  get.function = Endpoint("Empty", {"gameId"});
+  hadRecord = true;
+  Watch(get);
+  host->StartTask(get.Send({"g"}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(errors, 0);
+  EXPECT_FALSE(hadRecord);
+}
+
+TEST_F(RestGetTest, EachArgumentArrivesAsItsOwnTextInItsOneQueryValue) {
+  httplib::Params received;
+  server.routes().Get("/api/Echo", [&](const httplib::Request& req, httplib::Response& res) {
+    received = req.params;
+    res.set_content("\"ok\"", "application/json");
+  });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Echo", {"a", "b", "c"});
+  Watch(get);
+  const std::string tricky = "Anna & Bo = 2 + 2? #ø🦊%20";
+  host->StartTask(get.Send({tricky, -7, *Uuid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E")}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(answers, 1);
+  const httplib::Params expected{
+      {"a", tricky}, {"b", "-7"}, {"c", "0f8fad5b-d9cb-469f-a165-70867728950e"}};
+  EXPECT_EQ(received, expected);
+}
+
+TEST_F(RestGetTest, WithDebugOnLogsTheRequestAndTheDecodedAnswer) {
+  server.routes().Get("/api/Status", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"FOUND\": true, \"extra\": 1}", "application/json");
+  });
+  server.Start();
+  RestGET<TryCatchResponse> get;
+  get.function = Endpoint("Status", {"gameId"});
+  get.options.debug = true;
+  host->StartTask(get.Send({"g 1"}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_TRUE(Logged(LogLevel::Info, "GET: " + server.Url("/api/Status?gameId=g%201")));
+  EXPECT_TRUE(Logged(LogLevel::Info, "Response: {\"found\":true}"));
+}
+
+TEST_F(RestGetTest, HandlersRunInTheOrderTheAnswersComplete) {
+  server.routes().Get("/api/Wait", [](const httplib::Request& req, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
+    res.set_content("\"" + req.get_param_value("ms") + "\"", "application/json");
+  });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Wait", {"ms"});
+  std::vector<std::string> order;
+  get.restEvent.Add([&](const std::optional<std::string>& s) { order.push_back(*s); });
+  host->StartTask(get.Send({400}));
+  host->StartTask(get.Send({0}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(order, (std::vector<std::string>{"0", "400"}));
+}
+
+TEST_F(RestGetTest, ARequestWhoseOwnerGoesAwayIsAbandonedAndFiresNothing) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<int> arrived{0};
+  server.routes().Get("/api/Hold",
+                      [release, &arrived](const httplib::Request&, httplib::Response& res) {
+                        ++arrived;
+                        for (int i = 0; i < 400 && !*release; ++i)
+                          std::this_thread::sleep_for(5ms);
+                        res.set_content("\"late\"", "application/json");
+                      });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Hold", {});
+  Watch(get);
+  host->StartTask(get.Send({}));
+  ASSERT_TRUE(RunUntil([&] { return arrived.load() == 1; }));
+  EXPECT_EQ(client.InFlight(), 1u);
+  h.engine().Destroy(host->gameObject());
+  h.Frame();
+  EXPECT_EQ(client.InFlight(), 0u);
+  *release = true;
+  for (int i = 0; i < 30; ++i) {
+    h.Frame();
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_EQ(answers + errors, 0);
+}
+
+TEST_F(RestGetTest, TooFewArgumentsForTheKeysSendNothingAndSayWhy) {
+  std::atomic<int> arrived{0};
+  server.routes().Get("/api/Two", [&](const httplib::Request&, httplib::Response&) { ++arrived; });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Two", {"a", "b"});
+  Watch(get);
+  host->StartTask(get.Send({"only"}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(arrived.load(), 0);
+  EXPECT_EQ(answers + errors, 0);
+  EXPECT_TRUE(Logged(LogLevel::Error,
+                     "Two: 2 query keys but 1 arguments; pass one argument per configured key"));
+}
+
+TEST_F(RestGetTest, NothingIsSentBeforeTheTaskIsStarted) {
+  std::atomic<int> arrived{0};
+  server.routes().Get("/api/Any", [&](const httplib::Request&, httplib::Response&) { ++arrived; });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Any", {});
+  FrameTask task = get.Send({});
+  h.Frame(5);
+  std::this_thread::sleep_for(50ms);
+  h.Frame(5);
+  EXPECT_EQ(arrived.load(), 0);
+  EXPECT_EQ(client.InFlight(), 0u);
+}
+
+}  // namespace
+}  // namespace pursuit

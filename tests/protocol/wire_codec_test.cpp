@@ -1,0 +1,230 @@
+// The JSON rules of the protocol, on every record kind: matching, nulls, kinds, empty bodies,
+// and the two POST bodies.
+#include "protocol/wire_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace pursuit {
+namespace {
+
+TEST(WireCodecTest, DecodesAGameStateWithPlayersAndPaths) {
+  const auto d = DecodeAnswer<GameData>(R"({
+    "Players": [{"id": "p1", "playerName": "QW5uYQ==", "x": 1.5, "y": -2, "longitude": 11.96343,
+                 "latitude": 55.0057, "trace": [{"x": 1, "y": 2, "longitude": 3.5,
+                 "latitude": 4.25, "time": "t"}], "traceLength": 1500, "created": "c",
+                 "playertype": 1, "outOfBounds": 1, "outOfBoundsSince": null, "direction": 90.5,
+                 "speed": 0, "colorIndex": 7, "isDead": 0,
+                 "speedDirCalcTime": "2026-12-18T20:35:23.5Z", "speedDirX": 0.25,
+                 "speedDirY": 0.5}],
+    "centerX": 10, "centerY": 20, "centerLatitude": 55.1, "centerLongitude": 12.2,
+    "gameStarted": "12/18/2026 8:35:23 PM", "gameWinnerTeam": "outlaw",
+    "gameWinnerPlayer": ""})");
+  ASSERT_TRUE(d.ok) << d.error;
+  ASSERT_TRUE(d.value && d.value->Players);
+  const Player& p = d.value->Players->at(0);
+  EXPECT_EQ(p.id, "p1");
+  EXPECT_EQ(p.latitude, 55.0057f);
+  EXPECT_EQ(p.playertype, PlayerType::outlaw);
+  EXPECT_EQ(p.colorIndex, 7);
+  EXPECT_FALSE(p.outOfBoundsSince);
+  ASSERT_TRUE(p.trace && p.trace->size() == 1);
+  EXPECT_EQ(p.trace->at(0).latitude, 4.25f);
+  EXPECT_EQ(FormatIsoDateTime(p.speedDirCalcTime), "2026-12-18T20:35:23.500000Z");
+  EXPECT_EQ(d.value->centerLongitude, 12.2f);
+  EXPECT_EQ(d.value->gameWinnerTeam, "outlaw");
+  EXPECT_EQ(d.value->gameWinnerPlayer, "");
+}
+
+// Each row: an answer body for GameData, whether it decodes, and a check of the result.
+struct GameDataCase {
+  const char* name;
+  const char* body;
+  bool ok;
+  std::function<void(const std::optional<GameData>&)> check;
+};
+
+TEST(WireCodecTest, FollowsTheMatchingAndNullRules) {
+  auto firstPlayer = [](const std::optional<GameData>& g) -> const Player& {
+    return g->Players->at(0);
+  };
+  const GameDataCase cases[] = {
+      {"a member in other letter case fills its field", R"({"centerlatitude": 5})", true,
+       [](auto& g) { EXPECT_EQ(g->centerLatitude, 5.0f); }},
+      {"the exact name wins over a case variant only by coming later",
+       R"({"centerLatitude": 1, "CENTERLATITUDE": 2})", true,
+       [](auto& g) { EXPECT_EQ(g->centerLatitude, 2.0f); }},
+      {"the later of two equal members wins", R"({"centerX": 1, "centerY": 7, "centerX": 3})", true,
+       [](auto& g) {
+         EXPECT_EQ(g->centerX, 3.0f);
+         EXPECT_EQ(g->centerY, 7.0f);
+       }},
+      {"unknown members are skipped, nested ones too",
+       R"({"Players": [{"id": "a", "score": {"x": [1, {"y": 2}]}, "isDead": 1}], "extra": []})",
+       true,
+       [&](auto& g) {
+         EXPECT_EQ(firstPlayer(g).id, "a");
+         EXPECT_EQ(firstPlayer(g).isDead, 1);
+       }},
+      {"missing members keep their initial values", R"({"Players": [{}]})", true,
+       [&](auto& g) {
+         const Player& p = firstPlayer(g);
+         EXPECT_FALSE(p.id);
+         EXPECT_EQ(p.x, 0.0f);
+         ASSERT_TRUE(p.trace);  // a path not sent is empty, not absent
+         EXPECT_TRUE(p.trace->empty());
+         EXPECT_EQ(p.speedDirCalcTime, kEarliestDateTime);
+         EXPECT_FALSE(g->gameWinnerTeam);
+       }},
+      {"null strings and lists become absent",
+       R"({"Players": [{"playerName": null, "trace": null}], "gameWinnerTeam": null})", true,
+       [&](auto& g) {
+         EXPECT_FALSE(firstPlayer(g).playerName);
+         EXPECT_FALSE(firstPlayer(g).trace);
+         EXPECT_FALSE(g->gameWinnerTeam);
+       }},
+      {"a null list of players is absent", R"({"Players": null})", true,
+       [](auto& g) { EXPECT_FALSE(g->Players); }},
+      {"a float field takes the nearest 32-bit value", R"({"centerX": 0.1})", true,
+       [](auto& g) { EXPECT_EQ(g->centerX, 0.1f); }},
+      {"a null body is no record", "null", true, [](auto& g) { EXPECT_FALSE(g); }},
+      {"an empty body is no record", "", true, [](auto& g) { EXPECT_FALSE(g); }},
+      {"a blank body is no record", " \r\n", true, [](auto& g) { EXPECT_FALSE(g); }},
+      {"a null integer fails the whole answer", R"({"Players": [{"isDead": null}]})", false,
+       nullptr},
+      {"a null float fails", R"({"centerX": null})", false, nullptr},
+      {"a null enumeration fails", R"({"Players": [{"playertype": null}]})", false, nullptr},
+      {"a null date-time fails", R"({"Players": [{"speedDirCalcTime": null}]})", false, nullptr},
+      {"a string for a number fails", R"({"centerX": "1"})", false, nullptr},
+      {"a fraction for an integer fails", R"({"Players": [{"colorIndex": 1.5}]})", false, nullptr},
+      {"an integer beyond 32 bits fails", R"({"Players": [{"colorIndex": 2147483648}]})", false,
+       nullptr},
+      {"a number beyond the float range fails", R"({"centerX": 1e39})", false, nullptr},
+      {"a number for a string fails", R"({"gameStarted": 5})", false, nullptr},
+      {"an object for a list fails", R"({"Players": {}})", false, nullptr},
+      {"a null inside a list of records fails", R"({"Players": [null]})", false, nullptr},
+      {"a bad date-time fails", R"({"Players": [{"speedDirCalcTime": "yesterday"}]})", false,
+       nullptr},
+      {"an array for a record fails", "[]", false, nullptr},
+      {"a text for a record fails", "\"x\"", false, nullptr},
+      {"an HTML page fails", "<html><body>Error</body></html>", false, nullptr},
+      {"trailing text fails", R"({} {})", false, nullptr},
+      {"a cut answer fails", R"({"Players": [{"id": "a")", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto d = DecodeAnswer<GameData>(c.body);
+    EXPECT_EQ(d.ok, c.ok) << d.error;
+    if (c.ok && c.check)
+      c.check(d.value);
+    if (!c.ok) {
+      EXPECT_FALSE(d.value);
+      EXPECT_FALSE(d.error.empty());
+    }
+  }
+}
+
+TEST(WireCodecTest, ReadsUuidsDateTimesAndEnumerations) {
+  const auto items = DecodeAnswer<std::vector<ItemResponse>>(
+      R"([{"itemId": "0F8FAD5B-D9CB-469F-A165-70867728950E", "activateTime":
+            "2026-12-18T21:35:23+01:00", "activated": 1, "ownerId": "me"},
+          {"itemId": "00000000-0000-0000-0000-000000000001"}])");
+  ASSERT_TRUE(items.ok) << items.error;
+  ASSERT_EQ(items.value->size(), 2u);
+  EXPECT_EQ(items.value->at(0).itemId.ToString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(FormatIsoDateTime(items.value->at(0).activateTime), "2026-12-18T20:35:23Z");
+  EXPECT_EQ(items.value->at(1).activateTime, kEarliestDateTime);
+
+  for (const char* bad : {R"([{"itemId": "0f8fad5bd9cb469fa16570867728950e"}])",
+                          R"([{"itemId": null}])", R"([{"itemId": 5}])"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(DecodeAnswer<std::vector<ItemResponse>>(bad).ok);
+  }
+
+  const auto join = DecodeAnswer<GameJoinResponse>(R"({"gameId": "g", "result": 2})");
+  ASSERT_TRUE(join.ok);
+  EXPECT_EQ(join.value->result, JoinResult::Spectate);
+  EXPECT_FALSE(DecodeAnswer<GameJoinResponse>(R"({"result": "Joined"})").ok);
+  EXPECT_FALSE(DecodeAnswer<VersionResponse>(R"({"forceUpdate": 1})").ok);
+  EXPECT_FALSE(DecodeAnswer<VersionResponse>(R"({"forceUpdate": null})").ok);
+  EXPECT_TRUE(DecodeAnswer<VersionResponse>(R"({"forceUpdate": true})").value->forceUpdate);
+}
+
+TEST(WireCodecTest, ReadsStringMapsWithNumbersAsTheirText) {
+  const auto d = DecodeAnswer<StringMap>(
+      R"({"paramRevealTime": "60", "paramGameRadius": 300, "paramCenterLat": 55.00570,
+          "paramHeadStart": "1", "paramHeadStart": "2", "gone": "x", "gone": null})");
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(*d.value->Find("paramRevealTime"), "60");
+  EXPECT_EQ(*d.value->Find("paramGameRadius"), "300");
+  EXPECT_EQ(*d.value->Find("paramCenterLat"), "55.00570");
+  EXPECT_EQ(*d.value->Find("paramHeadStart"), "2");
+  EXPECT_FALSE(d.value->Contains("gone"));
+  EXPECT_FALSE(d.value->Contains("paramrevealtime"));  // map keys match exactly
+  EXPECT_FALSE(DecodeAnswer<StringMap>(R"({"a": true})").ok);
+  EXPECT_FALSE(DecodeAnswer<StringMap>(R"({"a": {}})").ok);
+}
+
+TEST(WireCodecTest, ReadsBareTextAndListAnswers) {
+  EXPECT_EQ(DecodeAnswer<std::string>("\"1\"").value, "1");
+  EXPECT_FALSE(DecodeAnswer<std::string>("1").ok);
+  EXPECT_FALSE(DecodeAnswer<std::string>("null").value);
+
+  const auto pings = DecodeAnswer<std::vector<Ping>>(
+      R"([{"Id": "p", "id": "q", "pingId": "0f8fad5b-d9cb-469f-a165-70867728950e",
+           "pingType": 2, "created": "2026-01-02T03:04:05", "x": 1, "y": 2}])");
+  ASSERT_TRUE(pings.ok) << pings.error;
+  EXPECT_EQ(pings.value->at(0).Id, "q");  // "id" lands on Id too, and comes later
+  EXPECT_EQ(FormatIsoDateTime(pings.value->at(0).created), "2026-01-02T03:04:05Z");
+  EXPECT_TRUE(DecodeAnswer<std::vector<Ping>>("[]").value->empty());
+  EXPECT_FALSE(DecodeAnswer<std::vector<Ping>>("null").value);
+
+  const auto nearby = DecodeAnswer<NearbyGamesResponse>(
+      R"({"games": [{"gameStatus": 0, "gameKey": "K", "created": "3/7/2024 4:05:09 PM",
+                     "dist": 12.345678901}]})");
+  ASSERT_TRUE(nearby.ok);
+  EXPECT_EQ(nearby.value->games->at(0).dist, 12.345678901);
+  const auto players = DecodeAnswer<PlayersInGameResponse>(
+      R"({"playerIds": [{"colorIndex": 3, "playerId": "a", "isOutlaw": 1}]})");
+  ASSERT_TRUE(players.ok);
+  EXPECT_EQ(players.value->playerIds->at(0).isOutlaw, 1);
+  const auto stats = DecodeAnswer<StatsResponse>(R"({"wonBounterHunter": 4, "metersTraveled": 1})");
+  EXPECT_EQ(stats.value->wonBounterHunter, 4);
+}
+
+TEST(WireCodecTest, ReadsTheBodyAsUtf8ReplacingBadBytes) {
+  const auto d = DecodeAnswer<StringClass>(
+      "{\"gameKey\": \"a\xff"
+      "b\"}");
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.value->gameKey,
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+TEST(WireCodecTest, WritesThePostBodiesCompactInOrder) {
+  EXPECT_EQ(EncodeBody(JoinGameSend{"id-1", "0", "QW5uYQ=="}),
+            R"({"PlayerID":"id-1","Type":"0","PlayerName":"QW5uYQ=="})");
+  StringMap params;
+  params.Set("paramRevealTime", "60");
+  params.Set("paramGameMode", "Default");
+  params.Set("paramRevealTime", "90");  // keeps its place
+  params.Set("paramCreatedBy", "QQ==");
+  EXPECT_EQ(EncodeBody(params),
+            R"({"paramRevealTime":"90","paramGameMode":"Default","paramCreatedBy":"QQ=="})");
+  EXPECT_EQ(EncodeBody(JoinGameSend{"q\"b\\s\n\x01", "1", "é"}),
+            "{\"PlayerID\":\"q\\\"b\\\\s\\n\\u0001\",\"Type\":\"1\",\"PlayerName\":\"é\"}");
+}
+
+TEST(WireCodecTest, WritesTheTextFormOfAnAnswer) {
+  EXPECT_EQ(AnswerText(std::optional<TryCatchResponse>(TryCatchResponse{true})),
+            R"({"found":true})");
+  EXPECT_EQ(AnswerText(std::optional<std::string>("2")), "2");
+  EXPECT_EQ(AnswerText(std::optional<VersionResponse>()), "null");
+  const auto d = DecodeAnswer<std::vector<Ping>>(R"([{"x": 1.5}])");
+  EXPECT_EQ(AnswerText(d.value),
+            R"([{"Id":null,"pingId":"00000000-0000-0000-0000-000000000000","pingType":0,)"
+            R"("created":"0001-01-01T00:00:00Z","x":1.5,"y":0.0}])");
+}
+
+}  // namespace
+}  // namespace pursuit
