@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
   Engine engine({clock, log, device, location, compass, device, prefs, *http, o.screen});
   engine.scenes().SetOperationFrames(kSceneOperationFrames);
-  RegisterScenes(engine.scenes());
+  RegisterScenes(engine.scenes(), config);
   if (!engine.scenes().LoadSceneAsync(0))
     return 2;
 

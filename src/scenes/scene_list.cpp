@@ -1,14 +1,15 @@
 #include "scenes/scene_list.h"
 
 #include "platform/scene_manager.h"
+#include "protocol/client_config.h"
 #include "scenes/loading_screen.h"
 #include "scenes/menu_scene.h"
 #include "scenes/startup_scene.h"
 
 namespace pursuit {
 
-void RegisterScenes(SceneManager& scenes) {
-  scenes.Register(kStartupScene, BuildStartupScene);
+void RegisterScenes(SceneManager& scenes, const ClientConfig& config) {
+  scenes.Register(kStartupScene, [&config](Scene& scene) { BuildStartupScene(scene, config); });
   scenes.Register(kMenuScene, BuildMenuScene);
   scenes.Register(kLoadingScreen, BuildLoadingScreen);
 }

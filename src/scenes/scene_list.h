@@ -4,12 +4,14 @@
 namespace pursuit {
 
 class SceneManager;
+struct ClientConfig;
 
 inline constexpr const char* kStartupScene = "StartupScene";
 inline constexpr const char* kMenuScene = "MenuScene";
 inline constexpr const char* kLoadingScreen = "LoadingScreen";
 
-// Registers every scene; the start-up scene gets build index 0.
-void RegisterScenes(SceneManager& scenes);
+// Registers every scene; the start-up scene gets build index 0. The builders keep a reference
+// to the configuration, which must outlive the scene list.
+void RegisterScenes(SceneManager& scenes, const ClientConfig& config);
 
 }  // namespace pursuit

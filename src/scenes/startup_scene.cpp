@@ -9,7 +9,7 @@
 
 namespace pursuit {
 
-void BuildStartupScene(Scene& scene) {
+void BuildStartupScene(Scene& scene, const ClientConfig& /*config*/) {
   // First, so the defaults are stored before anything that reads them wakes up.
   scene.CreateRoot("InitialPlayerPrefs").AddComponent<InitialPlayerPrefs>();
   // The frame-event hub; it moves itself out of the scene and stays for the whole run.

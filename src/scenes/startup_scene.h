@@ -5,7 +5,8 @@
 namespace pursuit {
 
 class Scene;
+struct ClientConfig;
 
-void BuildStartupScene(Scene& scene);
+void BuildStartupScene(Scene& scene, const ClientConfig& config);
 
 }  // namespace pursuit

@@ -8,6 +8,7 @@
 #include "engine_harness.h"
 #include "platform/slider.h"
 #include "platform/text.h"
+#include "protocol/client_config.h"
 #include "scenes/scene_list.h"
 #include "settings/preference_keys.h"
 
@@ -22,7 +23,7 @@ class StartupSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h.engine().scenes().SetOperationFrames(3);
-    RegisterScenes(h.engine().scenes());
+    RegisterScenes(h.engine().scenes(), config);
     h.engine().scenes().LoadSceneAsync(0);
   }
   Names Loaded() {
@@ -31,6 +32,7 @@ class StartupSceneTest : public ::testing::Test {
       names.push_back(s->name());
     return names;
   }
+  ClientConfig config = LoadClientConfig(PURSUIT_SOURCE_DIR "/config/client.json");
   EngineHarness h;
 };
 
