@@ -1,6 +1,5 @@
 // Runs pursuit-headless end to end on scripts and reads what it prints.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,43 +10,17 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "headless_process.h"
 
 namespace pursuit {
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::vector<nlohmann::json> lines;  // stdout lines that are JSON
-};
+using testing::RunResult;
 
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
   RunResult Run(const std::string& script, const std::string& options = "--fast") {
-    const auto scriptFile = dir.path() / "script.txt";
-    const auto errFile = dir.path() / "stderr.txt";
-    std::ofstream(scriptFile) << script;
-    const std::string command = std::string(PURSUIT_HEADLESS) + " " + options + " --prefs " +
-                                (dir.path() / "prefs.json").string() + " --script " +
-                                scriptFile.string() + " 2>" + errFile.string();
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      r.out.append(buffer, n);
-    r.status = WEXITSTATUS(pclose(pipe));
-    std::stringstream err;
-    err << std::ifstream(errFile).rdbuf();
-    r.err = err.str();
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded())
-        r.lines.push_back(j);
-    }
-    return r;
+    return testing::RunHeadless(PURSUIT_HEADLESS, dir.path(), script, options);
   }
   testing::TempDir dir;
 };
