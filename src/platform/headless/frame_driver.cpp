@@ -31,5 +31,4 @@ void FrameDriver::RunFor(double seconds) {
     RunFrame();
 }
 
-
 }  // namespace pursuit
