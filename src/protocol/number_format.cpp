@@ -85,15 +85,13 @@ std::string FormatPosition(float value) {
 std::string FormatFixed(double value, int decimals, char decimalSeparator) {
   if (!std::isfinite(value))
     return FormatGeneral(value, 1);
-  if (decimals < 0)
-    decimals = 0;
+  decimals = decimals < 0 ? 0 : decimals > 30 ? 30 : decimals;
   // Far more digits than asked, so that the rounding below sees an exact half as a half.
+  // The largest double has 309 whole digits, so the buffer always holds the text.
   constexpr int kGuardDigits = 30;
-  const int precision = decimals + kGuardDigits;
-  const int n = std::snprintf(nullptr, 0, "%.*f", precision, std::fabs(value));
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.*f", precision, std::fabs(value));
-  text.resize(static_cast<std::size_t>(n));
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals + kGuardDigits, std::fabs(value));
+  const std::string text = buffer;
   const std::size_t point = text.find('.');
   std::string kept = text.substr(0, point) + text.substr(point + 1, decimals);
   if (text[point + 1 + decimals] >= '5') {

@@ -127,6 +127,25 @@ TEST_F(HeadlessRunnerTest, BadOptionsStopWithStatusTwo) {
   }
 }
 
+TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey) {
+  std::ifstream shipped(PURSUIT_SHIPPED_CONFIG);
+  nlohmann::json config = nlohmann::json::parse(shipped);
+  config["functions"]["getItems"]["timeout"] = "4";
+  const auto file = dir.path() / "client.json";
+  std::ofstream(file) << config.dump();
+  const RunResult bad = Run("quit\n", "--fast --config " + file.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("pursuit-headless: " + file.string() +
+                         ": functions.getItems.timeout: expected a whole number"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(bad.out, "");
+
+  const RunResult good =
+      Run("quit\n", std::string("--fast --decimal-comma --config ") + PURSUIT_SHIPPED_CONFIG);
+  EXPECT_EQ(good.status, 0) << good.err;
+}
+
 TEST_F(HeadlessRunnerTest, RealTimePacingKeepsTheClockNearTheWall) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = Run("wait 0.5\ndump Title\n", "--fps 30");
