@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_options.h"
 #include "engine_harness.h"
 
 namespace pursuit {
@@ -144,6 +145,14 @@ TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey)
   const RunResult good =
       Run("quit\n", std::string("--fast --decimal-comma --config ") + PURSUIT_SHIPPED_CONFIG);
   EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST(HeadlessOptionsTest, DecimalCommaSwitchesTheDevicesNumberFormat) {
+  EXPECT_FALSE(ParseHeadlessOptions({}).options->decimalComma);
+  const auto parsed = ParseHeadlessOptions({"--decimal-comma", "--fast"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_TRUE(parsed.options->decimalComma);
+  EXPECT_TRUE(parsed.options->fast);
 }
 
 TEST_F(HeadlessRunnerTest, RealTimePacingKeepsTheClockNearTheWall) {
