@@ -1,4 +1,5 @@
 // pursuit-headless: the real engine and scenes on the headless device, driven by a script.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_options.h"
 #include "engine_harness.h"
 #include "headless_process.h"
 
@@ -102,6 +103,33 @@ TEST_F(HeadlessRunnerTest, BadOptionsStopWithStatusTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("pursuit-headless: "), std::string::npos) << r.err;
   }
+}
+
+TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey) {
+  std::ifstream shipped(PURSUIT_SHIPPED_CONFIG);
+  nlohmann::json config = nlohmann::json::parse(shipped);
+  config["functions"]["getItems"]["timeout"] = "4";
+  const auto file = dir.path() / "client.json";
+  std::ofstream(file) << config.dump();
+  const RunResult bad = Run("quit\n", "--fast --config " + file.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("pursuit-headless: " + file.string() +
+                         ": functions.getItems.timeout: expected a whole number"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(bad.out, "");
+
+  const RunResult good =
+      Run("quit\n", std::string("--fast --decimal-comma --config ") + PURSUIT_SHIPPED_CONFIG);
+  EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST(HeadlessOptionsTest, DecimalCommaSwitchesTheDevicesNumberFormat) {
+  EXPECT_FALSE(ParseHeadlessOptions({}).options->decimalComma);
+  const auto parsed = ParseHeadlessOptions({"--decimal-comma", "--fast"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_TRUE(parsed.options->decimalComma);
+  EXPECT_TRUE(parsed.options->fast);
 }
 
 TEST_F(HeadlessRunnerTest, RealTimePacingKeepsTheClockNearTheWall) {
