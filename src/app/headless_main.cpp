@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_commands.h"
 #include "app/headless_options.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/engine.h"
@@ -122,5 +123,6 @@ int main(int argc, char** argv) {
 
   FrameDriver frames(engine, o.fps, simulated.get());
   ScriptRunner runner(engine, device, frames, std::cout, std::cerr);
+  AddGameCommands(runner);
   return runner.Run(script);
 }
