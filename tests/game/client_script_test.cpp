@@ -88,9 +88,11 @@ TEST_F(ClientScriptTest, PollsFollowTheProgramClockNotTheScene) {
   EXPECT_NEAR(cycles[0], 6, 0.1);
   EXPECT_NEAR(cycles[1], 8, 0.1);
   EXPECT_NEAR(cycles[2], 10, 0.1);
-  // One cycle at entry and one at each boundary reached the backend.
-  ASSERT_TRUE(RunUntil([&] { return backend.Count("GetItems") == 4; }));
+  // One cycle at entry and one at each boundary reached the backend; no more polls while the
+  // answers come in.
+  client->interval = 0;
   ASSERT_TRUE(Settle());
+  EXPECT_EQ(backend.Count("GetItems"), 4u);
   EXPECT_EQ(backend.Count("GetPlayerData"), 4u);
 }
 

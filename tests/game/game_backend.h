@@ -19,7 +19,9 @@ class GameBackend {
                         [this](const httplib::Request& req, httplib::Response& res) {
                           std::lock_guard lock(mutex_);
                           requests_.push_back(req.target);
-                          const auto it = answers_.find(req.matches[1]);
+                          auto it = answers_.find(req.target);
+                          if (it == answers_.end())
+                            it = answers_.find(req.matches[1]);
                           if (it == answers_.end()) {
                             res.status = 404;
                             return;
@@ -39,6 +41,8 @@ class GameBackend {
   }
   std::string CatchUrlTemplate() const { return server.Url("/api/TryCatch?id={0}&gameId={1}"); }
 
+  // By function name, or by a whole request target ("/api/Name?key=value"), which goes first.
+  // By function name, or by a whole request target ("/api/Name?key=value"), which goes first.
   void Answer(const std::string& function, std::string body, int status = 200) {
     std::lock_guard lock(mutex_);
     answers_[function] = {std::move(body), status};
