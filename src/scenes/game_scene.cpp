@@ -122,7 +122,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   GameObject& mapWorld = scene.CreateRoot("MapWorld");
 
   // The play-area circle, centred on the play area the map is centred on.
-  GameObject& borderObject = mapWorld.AddChild("Border");
+  GameObject& borderObject = mapWorld.AddChild("border");
   auto& border = borderObject.AddComponent<BorderScript>();
   border.map = &mapObject;
   SpriteRenderer& borderSprite =
@@ -224,7 +224,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   pings.interval = static_cast<float>(config.intervals.PingManager);
   config.Configure(pings.getPings, "getPings");
   pings.getPings.restEvent.Add([&pings](const auto& list) { pings.SpawnPings(list); });
-  GameObject& menuObject = canvas.AddChild("PingButtons");
+  GameObject& menuObject = canvas.AddChild("pingButtons");
   Place(menuObject, {0.5f, 0.5f}, {1000, 160});
   menuObject.AddComponent<Image>().color = {0, 0, 0, 0.4f};
   auto& menu = menuObject.AddComponent<PingMenu>();

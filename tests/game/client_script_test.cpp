@@ -308,5 +308,72 @@ TEST_F(ClientScriptTest, WaysBackToTheMenu) {
   EXPECT_TRUE(h.log().Contains("Client joining: K3Y"));
 }
 
+TEST_F(ClientScriptTest, ItemsFollowTheItemAnswers) {
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  const std::string held = R"({"itemId":"6f1c2a9e-0b7d-4c55-9e1a-3d2b4c5e6f70","itemType":0,)"
+                           R"("ownerId":"hunter-1","activated":0})";
+  const std::string armed = R"({"itemId":"0b7d6f1c-2a9e-4c55-9e1a-3d2b4c5e6f70","itemType":0,)"
+                            R"("ownerId":"other","activated":1,"latitude":55,"longitude":12})";
+  auto answer = [](const std::string& list) {
+    return DecodeAnswer<std::vector<ItemResponse>>("[" + list + "]").value;
+  };
+  // Before the first game state only the counter moves (and it shows the previous answer).
+  client->UpdateItems(answer(held));
+  EXPECT_TRUE(client->itemsInGame.empty());
+  EXPECT_FALSE(h.engine().Find("itemButton")->activeSelf());
+  client->UpdatePlayers(std::nullopt);
+
+  const int vibrations = h.device().vibrations();
+  client->UpdateItems(answer(held + "," + armed));
+  EXPECT_TRUE(h.engine().Find("itemButton")->activeSelf());
+  EXPECT_EQ(client->items.size(), 1u);
+  EXPECT_EQ(h.device().vibrations(), vibrations + 2);  // the button and the bomb
+  EXPECT_EQ(ClientScript::itemCount, 0);
+  client->UpdateItems(answer(held + "," + armed));
+  EXPECT_EQ(ClientScript::itemCount, 1);
+  EXPECT_EQ(h.device().vibrations(), vibrations + 2);
+
+  // Two taps before the next answer send the same item twice; no position sends zeros.
+  client->ActivateItemButtonClicked();
+  client->ActivateItemButtonClicked();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(backend.Requests("ActivateItem"),
+            std::vector<std::string>(2,
+                                     "/api/ActivateItem?itemId=6f1c2a9e-0b7d-4c55-9e1a-"
+                                     "3d2b4c5e6f70&latitude=0&longitude=0&x=0&y=0"));
+
+  // An armed bomb listed as not activated, or no longer listed, goes.
+  std::string disarmed = armed;
+  disarmed.replace(disarmed.find("\"activated\":1"), 13, "\"activated\":0");
+  client->UpdateItems(answer(disarmed));
+  EXPECT_TRUE(client->items.empty());
+  EXPECT_FALSE(h.engine().Find("itemButton")->activeSelf());
+  client->UpdateItems(answer(armed));
+  EXPECT_EQ(client->items.size(), 1u);
+  client->UpdateItems(std::nullopt);
+  EXPECT_TRUE(client->items.empty());
+}
+
+TEST_F(ClientScriptTest, EveryVisitRecentresTheMapOnItsFirstAnswer) {
+  backend.Answer("GetParameters", kParameters);
+  for (int visit = 0; visit < 2; ++visit) {
+    LoadGame([](ClientScript& c) { c.interval = 1000; });
+    ASSERT_TRUE(Settle());
+    MapView* map = h.engine().Find("Map")->GetComponent<MapView>();
+    map->SetCenterLatitudeLongitude(0, 0);
+    client->UpdatePlayers(
+        DecodeAnswer<GameData>(Game(200, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+    EXPECT_FLOAT_EQ(static_cast<float>(map->centerLatitude()), 55) << visit;
+    EXPECT_EQ(map->zoom(), 14);
+    map->SetCenterLatitudeLongitude(0, 0);
+    client->UpdatePlayers(
+        DecodeAnswer<GameData>(Game(201, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+    EXPECT_FLOAT_EQ(static_cast<float>(map->centerLatitude()), 0) << "same centre: untouched";
+    h.engine().scenes().UnloadSceneAsync(kGameScene);
+    ASSERT_TRUE(RunUntil([&] { return !h.engine().scenes().GetSceneByName(kGameScene); }));
+  }
+}
+
 }  // namespace
 }  // namespace pursuit
