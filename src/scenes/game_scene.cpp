@@ -104,11 +104,6 @@ void RegisterTemplates(Resources& resources) {
   });
 }
 
-Text& Label(GameObject& parent, const std::string& name, const std::string& text, float size,
-            Vec2 anchor, Vec2 box) {
-  return MakeText(parent, name, text, size, anchor, box);
-}
-
 }  // namespace
 
 void BuildGameScene(Scene& scene, const ClientConfig& config) {
@@ -157,17 +152,17 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   GameObject& counter = itemButton.gameObject().AddChild("ItemCounter");
   Place(counter, {0.9f, 0.9f}, {60, 60});
   counter.AddComponent<ItemCounter>();
-  Label(counter, "Count", "0", 32, {0.5f, 0.5f}, {60, 60});
+  MakeText(counter, "Count", "0", 32, {0.5f, 0.5f}, {60, 60});
 
   Text& description =
-      Label(canvas, "CountdownDescription", "Countdown", 36, {0.5f, 0.95f}, {900, 60});
+      MakeText(canvas, "CountdownDescription", "Countdown", 36, {0.5f, 0.95f}, {900, 60});
   client.CountdownDescription = &description.gameObject();
   GameObject& countdown = canvas.AddChild("CountdownTimer");
   Place(countdown, {0.5f, 0.9f}, {240, 70});
   auto& timer = countdown.AddComponent<TimerScript>();
   Image& fill = MakePanel(countdown, "Bar", {0.95f, 0.75f, 0.2f, 0.8f});
   fill.raycastTarget = false;
-  Label(countdown, "Countdown", "", 48, {0.5f, 0.5f}, {240, 70}).raycastTarget = false;
+  MakeText(countdown, "Countdown", "", 48, {0.5f, 0.5f}, {240, 70}).raycastTarget = false;
   client.CountdownTimer = &countdown;
 
   GameObject& timeBar = canvas.AddChild("gameTimeBar");
@@ -182,7 +177,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   Place(newsPanel, {0.5f, 0.78f}, {1000, 110});
   newsPanel.AddComponent<Image>().color = {0, 0, 0, 0.5f};
   newsPanel.GetComponent<Image>()->raycastTarget = false;
-  Text& news = Label(canvas, "newsText", "", 36, {0.5f, 0.78f}, {1000, 110});
+  Text& news = MakeText(canvas, "newsText", "", 36, {0.5f, 0.78f}, {1000, 110});
   news.raycastTarget = false;
   auto& newsText = news.gameObject().AddComponent<DisapperingText>();
   newsText.timeBeforeDisappering = 5;
@@ -197,13 +192,13 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   panel.AddComponent<Image>().color = {0.93f, 0.91f, 0.85f, 0.95f};
   client.GameOverPanel = &panel;
   client.WinnerTeamTxt =
-      &Label(panel, "WinnerTeamTxt", "", 56, {0.5f, 0.85f}, {900, 160}).gameObject();
+      &MakeText(panel, "WinnerTeamTxt", "", 56, {0.5f, 0.85f}, {900, 160}).gameObject();
   client.WinConditionTxt =
-      &Label(panel, "WinConditionTxt", "", 40, {0.5f, 0.74f}, {900, 120}).gameObject();
+      &MakeText(panel, "WinConditionTxt", "", 40, {0.5f, 0.74f}, {900, 120}).gameObject();
   client.PlayerDistanceLeft =
-      &Label(panel, "PlayerDistanceLeft", "", 36, {0.3f, 0.5f}, {440, 600}).gameObject();
+      &MakeText(panel, "PlayerDistanceLeft", "", 36, {0.3f, 0.5f}, {440, 600}).gameObject();
   client.PlayerDistanceRight =
-      &Label(panel, "PlayerDistanceRight", "", 36, {0.75f, 0.5f}, {300, 600}).gameObject();
+      &MakeText(panel, "PlayerDistanceRight", "", 36, {0.75f, 0.5f}, {300, 600}).gameObject();
   MakeButton(panel, "MenuButton", "Menu", {0.2f, 0.12f}, {280, 120}).onClick.Add([&client] {
     client.MenuButtonClicked();
   });
