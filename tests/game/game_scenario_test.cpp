@@ -255,5 +255,29 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   EXPECT_EQ(MenuScript::autoJoinNewGame, "");
 }
 
+TEST_F(GameScenarioTest, TheOutlawSeesEveryoneLiveAndNoPings) {
+  ClientScript::ID = "outlaw-1";
+  backend.Answer("GetParameters",
+                 R"({"paramHeadStart":"60","paramRevealTime":"30","paramMaxGameTime":"900",)"
+                 R"("paramGameRadius":"500"})");
+  backend.Answer("GetItems", "[]");
+  backend.Answer("GetPings", R"([{"Id":"hunter-2","pingId":"11111111-2222-3333-4444-555555555555",)"
+                             R"("pingType":1,"x":3.5,"y":-2}])");
+  startInstant = std::chrono::time_point_cast<std::chrono::seconds>(h.clock().UtcNow()) -
+                 std::chrono::seconds(100);
+  started = FormatGameClock(startInstant);
+  Publish();
+  LoadGame();
+  PlayUntil(104);
+  EXPECT_EQ(LabelText("newsText"), "");
+  EXPECT_TRUE(pings().gameObject().GetComponentsInChildren<PingController>().empty());
+  EXPECT_TRUE(pings().spawnedPings.empty());
+  EXPECT_GE(backend.Count("GetPings"), 3u);
+  // Every answer moves the hunters' markers on the Outlaw's screen.
+  MapView& map = *h.engine().Find("Map")->GetComponent<MapView>();
+  EXPECT_FLOAT_EQ(Marker(kMe)->targetPosition.y, map.GeoToWorldPosition(55.001f, 12).y);
+  EXPECT_FLOAT_EQ(Marker("outlaw-1")->targetPosition.y, map.GeoToWorldPosition(55.0f, 12).y);
+}
+
 }  // namespace
 }  // namespace pursuit
