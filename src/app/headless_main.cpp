@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_commands.h"
 #include "app/headless_options.h"
 #include "loading/scene_loader.h"
 #include "platform/curl/curl_http_client.h"
@@ -124,5 +125,6 @@ int main(int argc, char** argv) {
 
   FrameDriver frames(engine, o.fps, simulated.get());
   ScriptRunner runner(engine, device, frames, std::cout, std::cerr);
+  AddGameCommands(runner);
   return runner.Run(script);
 }

@@ -6,13 +6,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/component.h"
+#include "platform/frame_task.h"
 #include "platform/frame_time.h"
+#include "platform/game_object.h"
+#include "platform/location_service.h"
+#include "platform/sprite_renderer.h"
+#include "platform/vector_math.h"
 #include "protocol/date_time.h"
+#include "protocol/rest_get.h"
+#include "protocol/rest_send.h"
 #include "protocol/string_map.h"
+#include "protocol/wire_records.h"
 
 namespace pursuit {
+
+class BorderScript;
+class DisapperingText;
+class ItemController;
+class MapView;
+class PlayerController;
 
 class ClientScript : public Component {
  public:
@@ -23,6 +39,85 @@ class ClientScript : public Component {
   static inline UtcInstant startTime = kEarliestDateTime;
   static inline std::optional<StringMap> parameters;
   static inline std::int32_t itemCount = 0;
+
+  static constexpr const char* kPlayerTemplate = "Player";
+  static constexpr const char* kPoisonTemplate = "Poison";
+  static constexpr const char* kTraceTemplate = "Trace";
+  static constexpr const char* kGhostSprite = "Sprites/ghost";
+  static constexpr float kGameOverNewsSeconds = 600;
+  static constexpr double kTryCatchTimeout = 4;
+
+  // Configured with the scene.
+  BorderScript* border = nullptr;
+  SpriteRenderer* borderSprite = nullptr;
+  GameObject* itemButton = nullptr;
+  GameObject* ResultsButton = nullptr;
+  GameObject* GameOverPanel = nullptr;
+  GameObject* WinnerTeamTxt = nullptr;
+  GameObject* WinConditionTxt = nullptr;
+  GameObject* PlayerDistanceLeft = nullptr;
+  GameObject* PlayerDistanceRight = nullptr;
+  GameObject* CountdownDescription = nullptr;
+  GameObject* CountdownTimer = nullptr;
+  GameObject* gameTimeBar = nullptr;
+  std::vector<PlayerController*> players;
+  std::vector<ItemController*> items;
+  std::vector<ItemResponse> itemsInGame;
+  float interval = 1;
+  float LastCenterLatitude = 0;
+  float LastCenterLongitude = 0;
+  std::vector<Color> playerColors;
+  DisapperingText* newsText = nullptr;
+  bool gameOver = false;
+  RestGET<GameData> getPlayerData;
+  RestGET<StringClass> getFollowingGame;
+  RestGET<std::vector<ItemResponse>> getItems;
+  RestSEND sendPlayerData;
+  RestSEND activateItem;
+  RestGET<StringMap> getParameters;
+  std::int32_t lastTime = -1;
+  bool running = false;
+  std::int32_t numberUpdatePlayer = 0;
+  std::string urlSendTryCatch = "https://localhost/api/TryCatch?id={0}&gameId={1}";
+
+  bool IntervalPassed() const;
+  void SendAndGetData();
+  void ApplyParameters(const std::optional<StringMap>& paramsDict);
+  void UpdatePlayers(const std::optional<GameData>& gameData);
+  void CreatePlayer(const GameData& gameData, const Player& playerData);
+  void UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer);
+  void CreateItem(const ItemResponse& item);
+  void ActivateItemButtonClicked();
+  void TryCatch();
+  FrameTask SendTryCatch();
+  void GameOver(const GameData& gameData);
+  void CreateTrace(const std::optional<GameData>& gameData);
+  void MenuButtonClicked();
+  void CreateNewGameButton();
+  void JoinNewGameButton();
+  void GetFollowingGame(const std::optional<StringClass>& newGame);
+
+  static Vec2 LastLocation();
+  static LocationFix LastPosition();
+  // The colour of a table index. An index outside the table wraps round it (modulo its size),
+  // so a ninth player or a stray index still gets a distinct hunter colour, never the Outlaw's
+  // black and never a crash.
+  Color PlayerColor(std::int32_t colorIndex) const;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  MapView* Map() const;
+  GameObject* MapWorld() const;
+  Vec3 WorldPosition(float latitude, float longitude) const;
+  void Vibrate();
+  void ShowTryCatchAnswer(const HttpResponse& response);
+  void LoadMenu();
+
+  std::thread::id mainThread_;
 };
 
 }  // namespace pursuit

@@ -1,6 +1,7 @@
 // Non-blocking HTTP requests, started by the game and polled by the frame loop.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ class HttpClient {
   virtual ~HttpClient() = default;
   virtual std::unique_ptr<HttpCall> Send(HttpRequest request) = 0;
   virtual void Poll() = 0;
+  // Requests sent and not yet finished.
+  virtual std::size_t InFlight() const = 0;
 };
 
 }  // namespace pursuit

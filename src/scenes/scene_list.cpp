@@ -2,6 +2,7 @@
 
 #include "platform/scene_manager.h"
 #include "protocol/client_config.h"
+#include "scenes/game_scene.h"
 #include "scenes/loading_screen.h"
 #include "scenes/menu_scene.h"
 #include "scenes/startup_scene.h"
@@ -12,6 +13,7 @@ void RegisterScenes(SceneManager& scenes, const ClientConfig& config) {
   scenes.Register(kStartupScene, [&config](Scene& scene) { BuildStartupScene(scene, config); });
   scenes.Register(kMenuScene, BuildMenuScene);
   scenes.Register(kLoadingScreen, BuildLoadingScreen);
+  scenes.Register(kGameScene, [&config](Scene& scene) { BuildGameScene(scene, config); });
 }
 
 }  // namespace pursuit

@@ -35,7 +35,7 @@ class CurlHttpClient final : public HttpClient {
   void Poll() override;
 
   // Requests on the multi handle right now.
-  std::size_t InFlight() const { return calls_.size(); }
+  std::size_t InFlight() const override { return calls_.size(); }
 
  private:
   friend class CurlHttpCall;

@@ -14,6 +14,8 @@ FrameDriver::FrameDriver(Engine& engine, int fps, SimulatedClock* simulated)
 
 void FrameDriver::RunFrame() {
   if (simulated_) {
+    if (engine_.http().InFlight() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(frameSeconds_));
     simulated_->Advance(frameSeconds_);
   } else {
     std::this_thread::sleep_until(nextFrame_);

@@ -12,8 +12,10 @@ class Engine;
 
 class FrameDriver {
  public:
-  // With a simulated clock, each frame first advances it by 1 / fps and nothing sleeps;
-  // otherwise frames are spaced 1 / fps apart on the real clock.
+  // With a simulated clock, each frame first advances it by 1 / fps and nothing sleeps, except
+  // while HTTP requests are in flight: then each frame also takes 1 / fps of real time, so that
+  // simulated time keeps step with the network instead of racing minutes ahead of an answer.
+  // Without a simulated clock, frames are spaced 1 / fps apart on the real clock.
   FrameDriver(Engine& engine, int fps, SimulatedClock* simulated);
 
   void RunFrame();

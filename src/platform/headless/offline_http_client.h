@@ -9,6 +9,7 @@ class OfflineHttpClient final : public HttpClient {
  public:
   std::unique_ptr<HttpCall> Send(HttpRequest request) override;
   void Poll() override {}
+  std::size_t InFlight() const override { return 0; }
 };
 
 }  // namespace pursuit

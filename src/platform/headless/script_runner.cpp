@@ -30,6 +30,12 @@ std::optional<double> Number(const std::string& word) {
   }
 }
 
+std::string FormatSeconds(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
 std::string Trim(const std::string& s) {
   const auto begin = s.find_first_not_of(" \t\r");
   if (begin == std::string::npos)
@@ -234,7 +240,7 @@ void ScriptRunner::Until(const ScriptLine& line) {
     if (waited >= args.timeout) {
       throw ScriptFailure("'" + args.name + "'" +
                           (args.text ? " never showed \"" + *args.text + "\"" : " never came up") +
-                          " within " + line.words.back() + " s; " + shown);
+                          " within " + FormatSeconds(args.timeout) + " s; " + shown);
     }
     frames_.RunFrame();
   }

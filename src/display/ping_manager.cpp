@@ -1,0 +1,110 @@
+#include "display/ping_manager.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "display/ping_controller.h"
+#include "display/ping_menu.h"
+#include "game/client_script.h"
+#include "game/player_controller.h"
+#include "menu/menu_script.h"
+#include "menu/players_joined_script.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "protocol/number_format.h"
+#include "settings/preference_keys.h"
+#include "util/interval_passed.h"
+
+namespace pursuit {
+
+bool PingManager::IntervalPassed() const {
+  return pursuit::IntervalPassed(interval, engine().time());
+}
+
+void PingManager::Update() {
+  if (IntervalPassed())
+    StartTask(getPings.Send({MenuScript::joinedGameId}));
+  const std::vector<Touch>& touches = engine().touches();
+  std::size_t down = 0;
+  for (const Touch& t : touches)
+    down += t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled ? 1 : 0;
+  if (down > 1)
+    twoFingerTrigger = true;
+  if (touches.empty())
+    twoFingerTrigger = false;
+  for (const Touch& t : touches) {
+    if (t.phase == TouchPhase::Ended && !engine().pointers().IsOverControl(t.position) &&
+        !twoFingerTrigger)
+      SpawnPingSelector(t.position);
+  }
+}
+
+bool PingManager::OutlawDuringGame() const {
+  const std::string* text =
+      ClientScript::parameters ? ClientScript::parameters->Find("paramMaxGameTime") : nullptr;
+  const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
+  // Without the game length nothing may be shown or opened yet.
+  if (!M)
+    return true;
+  if (!clientScript || !ClientScript::ID)
+    return false;
+  for (const PlayerController* marker : clientScript->players) {
+    if (marker->id != *ClientScript::ID)
+      continue;
+    const double elapsed =
+        std::chrono::duration<double>(engine().time().utcNow - ClientScript::startTime).count();
+    return marker->playerType == PlayerType::outlaw && elapsed < *M;
+  }
+  return false;
+}
+
+void PingManager::SpawnPingSelector(Vec2 position) {
+  if (OutlawDuringGame() || !pingButtons)
+    return;
+  Camera* camera = Camera::Main(engine());
+  PingMenu* menu = pingButtons->GetComponent<PingMenu>();
+  if (!camera || !menu)
+    return;
+  const Vec3 world = camera->ScreenToWorldPoint({position.x, position.y, 0});
+  menu->spawnPosition = {world.x, world.y, 0};
+  pingButtons->SetActive(true);
+}
+
+Color PingManager::SenderColor(const std::string& sender) {
+  for (const PlayerAndColorIndex& p : PlayersJoinedScript::players) {
+    if (p.playerId != sender)
+      continue;
+    if (p.colorIndex >= 0 &&
+        static_cast<std::size_t>(p.colorIndex) < PlayersJoinedScript::playerColors.size())
+      return PlayersJoinedScript::playerColors[static_cast<std::size_t>(p.colorIndex)];
+    break;
+  }
+  return kUnknownSenderColor;
+}
+
+void PingManager::SpawnPings(const std::optional<std::vector<Ping>>& pings) {
+  if (OutlawDuringGame() || !pings)
+    return;
+  for (const Ping& ping : *pings) {
+    if (std::find(spawnedPings.begin(), spawnedPings.end(), ping.pingId) != spawnedPings.end())
+      continue;
+    if (engine().preferences().GetInt(kVibrationsKey) == 1)
+      engine().device().Vibrate();
+    spawnedPings.push_back(ping.pingId);
+    GameObject* marker = engine().resources().Instantiate(pingTemplate, gameObject());
+    PingController* controller = marker ? marker->GetComponent<PingController>() : nullptr;
+    if (!controller) {
+      log().Error("the ping template \"" + pingTemplate + "\" must hold a PingController");
+      return;
+    }
+    const std::string sender = ping.Id.value_or("");
+    log().Info("Joined players: " + std::to_string(PlayersJoinedScript::players.size()) +
+               ", ping from " + sender + " at " + FormatPosition(ping.x) + " " +
+               FormatPosition(ping.y));
+    controller->SetColor(SenderColor(sender));
+    marker->transform().SetPosition({ping.x, ping.y, 0});
+    controller->SetSpriteIndex(ping.pingType);
+  }
+}
+
+}  // namespace pursuit

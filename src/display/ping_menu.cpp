@@ -1,0 +1,14 @@
+#include "display/ping_menu.h"
+
+#include "game/client_script.h"
+#include "menu/menu_script.h"
+#include "protocol/number_format.h"
+
+namespace pursuit {
+
+void PingMenu::SendPing(std::int32_t pingIndex) {
+  StartTask(sendSetPing.Send({MenuScript::joinedGameId, ClientScript::ID.value_or(""), pingIndex,
+                              FormatPosition(spawnPosition.x), FormatPosition(spawnPosition.y)}));
+}
+
+}  // namespace pursuit

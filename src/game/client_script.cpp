@@ -1,0 +1,530 @@
+#include "game/client_script.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "game/disappering_text.h"
+#include "game/item_controller.h"
+#include "game/player_controller.h"
+#include "loading/scene_loader.h"
+#include "location/border_script.h"
+#include "location/gps.h"
+#include "menu/menu_script.h"
+#include "platform/engine.h"
+#include "platform/line_renderer.h"
+#include "platform/map_view.h"
+#include "platform/text.h"
+#include "protocol/number_format.h"
+#include "protocol/query_encoding.h"
+#include "settings/preference_keys.h"
+#include "util/interval_passed.h"
+
+namespace pursuit {
+
+namespace {
+
+constexpr Color kOutlawColor{0, 0, 0, 1};
+
+void SetLabel(GameObject* element, const std::string& text) {
+  if (!element)
+    return;
+  if (Text* label = element->GetComponentInChildren<Text>(true))
+    label->text = text;
+}
+
+void Show(GameObject* element, bool shown) {
+  if (element)
+    element->SetActive(shown);
+}
+
+double SecondsSince(UtcInstant now, UtcInstant start) {
+  return std::chrono::duration<double>(now - start).count();
+}
+
+bool HoldsUnused(const ItemResponse& item) {
+  return item.activated == 0 && item.ownerId && ClientScript::ID &&
+         *item.ownerId == *ClientScript::ID;
+}
+
+std::string Replace(std::string text, const std::string& placeholder, const std::string& value) {
+  const auto at = text.find(placeholder);
+  if (at != std::string::npos)
+    text.replace(at, placeholder.size(), value);
+  return text;
+}
+
+}  // namespace
+
+bool ClientScript::IntervalPassed() const {
+  return pursuit::IntervalPassed(interval, engine().time());
+}
+
+Vec2 ClientScript::LastLocation() {
+  return GPS::ToXY(GPS::Location());
+}
+
+LocationFix ClientScript::LastPosition() {
+  return GPS::Location();
+}
+
+Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
+  if (playerColors.empty())
+    return kOutlawColor;
+  const auto size = static_cast<std::int32_t>(playerColors.size());
+  return playerColors[static_cast<std::size_t>(((colorIndex % size) + size) % size)];
+}
+
+MapView* ClientScript::Map() const {
+  GameObject* map = engine().Find("Map");
+  return map ? map->GetComponent<MapView>() : nullptr;
+}
+
+GameObject* ClientScript::MapWorld() const {
+  return engine().Find("MapWorld");
+}
+
+Vec3 ClientScript::WorldPosition(float latitude, float longitude) const {
+  MapView* map = Map();
+  if (!map)
+    throw std::runtime_error("the game scene has no object \"Map\" with a MapView");
+  return map->GeoToWorldPosition(latitude, longitude);
+}
+
+void ClientScript::Vibrate() {
+  if (engine().preferences().GetInt(kVibrationsKey) == 1)
+    engine().device().Vibrate();
+}
+
+void ClientScript::Awake() {
+  mainThread_ = std::this_thread::get_id();
+}
+
+void ClientScript::Start() {
+  log().Info("CLIENTSCRIPT START CALLED");
+  engine().device().SetKeepScreenOn(true);
+  playerColors.insert(playerColors.end(), {{1, 0, 0, 1},
+                                           {0, 0, 1, 1},
+                                           {0, 1, 0, 1},
+                                           {1, 0.92156863f, 0.015686275f, 1},
+                                           {0, 1, 1, 1},
+                                           {0.5f, 0.5f, 0.5f, 1},
+                                           {1, 0, 1, 1},
+                                           {1, 1, 1, 1}});
+  Show(itemButton, false);
+  Show(ResultsButton, false);
+  MenuScript::gameCreatorIsRestarting = false;
+  StartTask(getParameters.Send({MenuScript::joinedGameId}));
+  SendAndGetData();
+}
+
+void ClientScript::Update() {
+  if (IntervalPassed())
+    SendAndGetData();
+}
+
+void ClientScript::SendAndGetData() {
+  if (GPS::Available()) {
+    const Vec2 xy = LastLocation();
+    const LocationFix fix = LastPosition();
+    StartTask(sendPlayerData.Send({ID.value_or(""), FormatPosition(xy.x), FormatPosition(xy.y),
+                                   FormatPosition(fix.latitude), FormatPosition(fix.longitude), 0,
+                                   1, MenuScript::joinedGameId}));
+  }
+  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 0}));
+  StartTask(getItems.Send({MenuScript::joinedGameId}));
+}
+
+void ClientScript::ApplyParameters(const std::optional<StringMap>& paramsDict) {
+  parameters = paramsDict;
+  if (!paramsDict)
+    return;
+  const std::string* radius = paramsDict->Find("paramGameRadius");
+  const auto metres = radius ? ParseWholeNumber(*radius) : std::nullopt;
+  if (!metres) {
+    log().Warning("paramGameRadius is missing or not a whole number");
+    return;
+  }
+  if (border)
+    border->SetRadius(static_cast<float>(*metres));
+}
+
+void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
+  ++numberUpdatePlayer;
+  if (!gameData) {
+    running = false;
+    log().Warning("gameData was null");
+    return;
+  }
+  if (std::this_thread::get_id() != mainThread_)
+    log().Warning("OMGGGGGGGGG");
+  if (running)
+    log().Warning("Two UpdatePlayers are running???");
+  running = true;
+
+  if (LastCenterLatitude != gameData->centerLatitude ||
+      LastCenterLongitude != gameData->centerLongitude)
+    mapNeedsCentering = true;
+  if (mapNeedsCentering) {
+    if (MapView* map = Map()) {
+      map->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
+      map->UpdateMap(gameData->centerLatitude, gameData->centerLongitude, mapZoom);
+      mapNeedsCentering = false;
+      LastCenterLatitude = gameData->centerLatitude;
+      LastCenterLongitude = gameData->centerLongitude;
+      log().Info("Map was updated");
+    }
+  }
+  log().Info("Updating players at time " + FormatGeneral(engine().time().time, 7));
+
+  const auto started =
+      gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
+  if (!started)
+    return;
+  startTime = *started;
+  const double E = SecondsSince(engine().time().utcNow, startTime);
+
+  const Player* me = nullptr;
+  const std::vector<Player> none;
+  const std::vector<Player>& list = gameData->Players ? *gameData->Players : none;
+  for (const Player& p : list) {
+    if (p.id && ID && *p.id == *ID) {
+      me = &p;
+      break;
+    }
+  }
+
+  const std::string* headStartText = parameters ? parameters->Find("paramHeadStart") : nullptr;
+  const auto headStart = headStartText ? ParseWholeNumber(*headStartText) : std::nullopt;
+  if (!headStart)
+    return;
+  const std::int32_t H = *headStart;
+
+  if (E < H) {
+    if (newsText)
+      newsText->SetText("Bounty Hunters stand still while Outlaw moves during head start",
+                        static_cast<float>(H - E));
+    SetLabel(CountdownDescription, "Outlaw's Head Start Countdown");
+  } else if (!gameOver && E < H + 10) {
+    const bool hunter = me && me->playertype != PlayerType::outlaw;
+    if (newsText)
+      newsText->SetText(hunter ? "GO catch the Outlaw!" : "Run away from Bounty Hunters!", 10);
+    SetLabel(CountdownDescription, "Outlaw's Reveal Countdown");
+  }
+
+  for (std::size_t i = 0; i < players.size();) {
+    PlayerController* marker = players[i];
+    bool listed = false;
+    for (const Player& p : list)
+      listed = listed || (p.id && *p.id == marker->id);
+    if (listed) {
+      ++i;
+      continue;
+    }
+    log().Warning("DESTORYING " + marker->id);
+    marker->gameObject().Destroy();
+    players.erase(players.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+
+  float g = 0;
+  if (me && me->outOfBounds == 1 && !gameOver) {
+    log().Info("Client ran out of boundary");
+    Vibrate();
+    if (newsText)
+      newsText->SetText("You are out of game radius!", 5);
+    g = numberUpdatePlayer % 2 == 0 ? 1.0f : 0.0f;
+  }
+  if (borderSprite)
+    borderSprite->color = {1, g, 0, 0.3f};
+
+  const std::string* revealText = nullptr;
+  for (const Player& p : list) {
+    const std::string pid = p.id.value_or("");
+    auto find = [&]() -> PlayerController* {
+      for (PlayerController* m : players) {
+        if (m->id == pid)
+          return m;
+      }
+      return nullptr;
+    };
+    if (!find())
+      CreatePlayer(*gameData, p);
+    PlayerController* m = find();
+    if (!m)
+      return;
+    m->isDead = p.isDead;
+    if (p.isDead == 1) {
+      if (SpriteRenderer* body = m->GetSpriteRenderer())
+        body->sprite = engine().resources().LoadSprite(kGhostSprite);
+    }
+    m->speed = p.speed;
+    const Vec3 W = WorldPosition(p.latitude, p.longitude);
+    if (!revealText) {
+      revealText = parameters->Find("paramRevealTime");
+      if (!revealText)
+        return;
+    }
+    const auto revealTime = ParseDecimal(*revealText, kInvariantDecimalSeparator);
+    if (!revealTime)
+      return;
+    const double R = *revealTime;
+    if (p.playertype == PlayerType::bountyHunter || (me && me->playertype == PlayerType::outlaw)) {
+      m->Move({W.x, W.y});
+      m->targetRotation = p.direction;
+    } else {
+      const float k = std::floor(static_cast<float>(E - H) / static_cast<float>(R));
+      if (k > static_cast<float>(lastTime)) {
+        m->MoveInstant({W.x, W.y});
+        m->RotateInstant(p.direction);
+        lastTime = static_cast<std::int32_t>(k);
+      }
+    }
+    m->SetColor(p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex)
+                                                         : kOutlawColor);
+  }
+
+  if (gameData->gameWinnerTeam && !gameData->gameWinnerTeam->empty() && !gameOver)
+    GameOver(*gameData);
+  running = false;
+}
+
+void ClientScript::CreatePlayer(const GameData& /*gameData*/, const Player& playerData) {
+  GameObject* world = MapWorld();
+  GameObject* marker = world ? engine().resources().Instantiate(kPlayerTemplate, *world) : nullptr;
+  PlayerController* controller = marker ? marker->GetComponent<PlayerController>() : nullptr;
+  if (!controller) {
+    log().Error("the \"Player\" template must hold a PlayerController and \"MapWorld\" must exist");
+    return;
+  }
+  controller->id = playerData.id.value_or("");
+  controller->playerName = playerData.playerName.value_or("");
+  controller->playerType = playerData.playertype;
+  const Vec3 W = WorldPosition(playerData.latitude, playerData.longitude);
+  marker->transform().localPosition = {W.x, W.y, 0};
+  players.push_back(controller);
+}
+
+void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer) {
+  std::int32_t held = 0;
+  for (const ItemResponse& item : itemsInGame)
+    held += HoldsUnused(item) ? 1 : 0;
+  itemCount = held;
+  if (numberUpdatePlayer == 0)
+    return;
+  log().Info("In Update items");
+  itemsInGame = itemsFromServer.value_or(std::vector<ItemResponse>{});
+
+  bool holds = false;
+  for (const ItemResponse& item : itemsInGame) {
+    holds = holds || HoldsUnused(item);
+    if (item.activated != 1)
+      continue;
+    const std::string text = item.itemId.ToString();
+    bool shown = false;
+    for (const ItemController* marker : items)
+      shown = shown || marker->itemId == text;
+    if (!shown)
+      CreateItem(item);
+  }
+  for (std::size_t i = 0; i < items.size();) {
+    bool active = false;
+    for (const ItemResponse& item : itemsInGame)
+      active = active || (item.activated == 1 && item.itemId.ToString() == items[i]->itemId);
+    if (active) {
+      ++i;
+      continue;
+    }
+    items[i]->gameObject().Destroy();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (!itemButton)
+    return;
+  if (holds) {
+    if (!itemButton->activeInHierarchy())
+      Vibrate();
+    itemButton->SetActive(true);
+  } else {
+    itemButton->SetActive(false);
+  }
+}
+
+void ClientScript::CreateItem(const ItemResponse& item) {
+  log().Info("Trying to create an item");
+  if (item.itemType != 0)
+    return;
+  log().Info("Item is a PoisonBomb");
+  if (item.activated != 1)
+    return;
+  log().Info("item PoisonBomb is activated!!!");
+  GameObject* world = MapWorld();
+  GameObject* marker = world ? engine().resources().Instantiate(kPoisonTemplate, *world) : nullptr;
+  ItemController* controller = marker ? marker->GetComponent<ItemController>() : nullptr;
+  if (!controller) {
+    log().Error("the \"Poison\" template must hold an ItemController and \"MapWorld\" must exist");
+    return;
+  }
+  controller->itemId = item.itemId.ToString();
+  controller->ActivatedTime = item.activateTime;
+  log().Info("ITEMS longitude, latitude: " + FormatGeneral(item.longitude, 7) + "  " +
+             FormatGeneral(item.latitude, 7));
+  const Vec3 W = WorldPosition(item.latitude, item.longitude);
+  log().Info("ITEMS WORLDPOS x, y: " + FormatGeneral(W.x, 7) + "  " + FormatGeneral(W.y, 7));
+  marker->transform().localPosition = {W.x, W.y, 0};
+  controller->MoveInstant({W.x, W.y});
+  items.push_back(controller);
+  Vibrate();
+}
+
+void ClientScript::ActivateItemButtonClicked() {
+  const ItemResponse* chosen = nullptr;
+  for (const ItemResponse& item : itemsInGame) {
+    if (HoldsUnused(item)) {
+      chosen = &item;
+      break;
+    }
+  }
+  if (!chosen)
+    return;
+  std::string lat = "0", lon = "0", x = "0", y = "0";
+  if (GPS::Available()) {
+    const LocationFix fix = LastPosition();
+    const Vec2 xy = LastLocation();
+    lat = FormatPosition(fix.latitude);
+    lon = FormatPosition(fix.longitude);
+    x = FormatPosition(xy.x);
+    y = FormatPosition(xy.y);
+  }
+  log().Info("Activating item: " + chosen->itemId.ToString() + " " + lon + " " + lat + " " + x +
+             " " + y);
+  StartTask(activateItem.Send({chosen->itemId, lat, lon, x, y}));
+}
+
+void ClientScript::TryCatch() {
+  StartTask(SendTryCatch());
+}
+
+FrameTask ClientScript::SendTryCatch() {
+  HttpRequest request;
+  request.url = Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(ID.value_or(""))), "{1}",
+                        PercentEncode(MenuScript::joinedGameId));
+  request.timeoutSeconds = kTryCatchTimeout;
+  const std::unique_ptr<HttpCall> call = engine().http().Send(std::move(request));
+  HttpCall* pending = call.get();
+  auto finished = [pending] { return pending->Done(); };
+  co_await WaitUntil(finished);
+  ShowTryCatchAnswer(call->Response());
+}
+
+void ClientScript::ShowTryCatchAnswer(const HttpResponse& response) {
+  log().Info(response.body);
+  const Decoded<TryCatchResponse> answer = DecodeAnswer<TryCatchResponse>(response.body);
+  // No connection or no decodable body: no message, the player may tap again.
+  if (!answer.ok || !answer.value)
+    return;
+  if (newsText)
+    newsText->SetText(answer.value->found ? "Found a hider!" : "Found no hider");
+}
+
+void ClientScript::GameOver(const GameData& gameData) {
+  gameOver = true;
+  Show(CountdownTimer, false);
+  Show(CountdownDescription, false);
+  std::string winner;
+  std::string condition;
+  if (gameData.gameWinnerTeam == "outlaw") {
+    if (newsText)
+      newsText->SetText("Outlaw won! Game ended", kGameOverNewsSeconds);
+    winner = "Outlaw";
+  } else {
+    winner = "Bounty Hunters";
+    if (!gameData.gameWinnerPlayer || gameData.gameWinnerPlayer->empty()) {
+      if (newsText)
+        newsText->SetText("Bounty Hunters won!", kGameOverNewsSeconds);
+    } else {
+      const std::string n = MenuScript::Base64Decode(*gameData.gameWinnerPlayer);
+      if (newsText)
+        newsText->SetText("Bounty Hunters won! Found by " + n, kGameOverNewsSeconds);
+      condition = "Outlaw caught by\n" + n;
+    }
+  }
+  Vibrate();
+  log().Info("Getting Trace");
+  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 1}));
+  Show(gameTimeBar, false);
+  Show(ResultsButton, true);
+  SetLabel(WinnerTeamTxt, "Game won by\n" + winner);
+  SetLabel(WinConditionTxt, condition);
+  Show(GameOverPanel, true);
+}
+
+void ClientScript::CreateTrace(const std::optional<GameData>& gameData) {
+  if (!gameData || !gameData->Players)
+    return;
+  const std::vector<Player>& list = *gameData->Players;
+  bool anyPath = false;
+  for (const Player& p : list)
+    anyPath = anyPath || (p.trace && !p.trace->empty());
+  if (!anyPath)
+    return;
+
+  const char separator = engine().device().DecimalSeparator();
+  std::string names;
+  std::string distances;
+  for (const Player& p : list) {
+    names += MenuScript::Base64Decode(p.playerName.value_or("")) + "\n";
+    distances += FormatFixed(p.traceLength / 1000.0, 2, separator) + " km\n";
+  }
+  SetLabel(PlayerDistanceLeft, names);
+  SetLabel(PlayerDistanceRight, distances);
+
+  GameObject* world = MapWorld();
+  for (const Player& p : list) {
+    log().Info("Creating trace for: " + p.id.value_or(""));
+    GameObject* line = world ? engine().resources().Instantiate(kTraceTemplate, *world) : nullptr;
+    LineRenderer* renderer = line ? line->GetComponent<LineRenderer>() : nullptr;
+    if (!renderer) {
+      log().Error("the \"Trace\" template must hold a LineRenderer and \"MapWorld\" must exist");
+      return;
+    }
+    if (p.trace) {
+      renderer->positions.reserve(p.trace->size());
+      for (const TimeLocation& point : *p.trace)
+        renderer->positions.push_back(WorldPosition(point.latitude, point.longitude));
+    }
+    const Color c =
+        p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex) : kOutlawColor;
+    renderer->startColor = c;
+    renderer->endColor = c;
+  }
+}
+
+void ClientScript::LoadMenu() {
+  SceneLoader::Instance().LoadScene("MenuScene", "LoadingScreen");
+}
+
+void ClientScript::MenuButtonClicked() {
+  MenuScript::autoJoinNewGame = "";
+  MenuScript::gameCreatorIsRestarting = false;
+  LoadMenu();
+}
+
+void ClientScript::CreateNewGameButton() {
+  MenuScript::autoJoinNewGame = "";
+  MenuScript::gameCreatorIsRestarting = true;
+  LoadMenu();
+}
+
+void ClientScript::JoinNewGameButton() {
+  StartTask(getFollowingGame.Send({MenuScript::joinedGameId}));
+}
+
+void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
+  if (!newGame)
+    return;
+  const std::string key = newGame->gameKey.value_or("");
+  log().Info("Client joining: " + key);
+  MenuScript::autoJoinNewGame = key;
+  LoadMenu();
+}
+
+}  // namespace pursuit

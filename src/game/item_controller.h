@@ -1,0 +1,38 @@
+// The marker of an activated poison bomb: it counts down from its activation, then spins as
+// armed until the backend stops listing it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/frame_time.h"
+#include "platform/sprite_renderer.h"
+#include "platform/vector_math.h"
+#include "platform/world_text.h"
+#include "protocol/date_time.h"
+
+namespace pursuit {
+
+class ItemController : public Component {
+ public:
+  static constexpr float kGlideFactor = 0.05f;
+  // Degrees per frame once armed.
+  static constexpr float kSpinStep = 3;
+
+  std::string itemId;
+  UtcInstant ActivatedTime = kEarliestDateTime;
+  Vec2 targetPosition{};
+  WorldText* nameLabel = nullptr;
+  std::int32_t CountdownTime = 45;
+
+  void Move(Vec2 pos) { targetPosition = pos; }
+  void MoveInstant(Vec2 pos);
+  SpriteRenderer* GetSpriteRenderer() const { return GetComponent<SpriteRenderer>(); }
+
+ protected:
+  void Start() override;
+  void Update() override;
+};
+
+}  // namespace pursuit

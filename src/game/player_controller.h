@@ -1,0 +1,51 @@
+// One player's marker on the map: a body sprite, a heading arrow and a name label, gliding and
+// turning towards the position and heading the game state gives it.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/vector_math.h"
+#include "platform/world_text.h"
+#include "protocol/wire_records.h"
+
+namespace pursuit {
+
+class PlayerController : public Component {
+ public:
+  // Share of the remaining way covered per frame.
+  static constexpr float kGlideFactor = 0.05f;
+  static constexpr float kTurnFactor = 0.15f;
+  // This player's marker keeps the body sprite's own colours.
+  static constexpr const char* kOwnColoursId = "Vesperine";
+
+  std::string id;
+  std::string playerName;  // Base64 name
+  std::int32_t isDead = 0;
+  PlayerType playerType = PlayerType::bountyHunter;
+  GameObject* arrow = nullptr;
+  WorldText* nameLabel = nullptr;
+  Vec2 targetPosition{};
+  float targetRotation = 0;  // degrees clockwise from north
+  float speed = 0;
+
+  void Move(Vec2 pos) { targetPosition = pos; }
+  void MoveInstant(Vec2 pos);
+  void Rotate(float rotation) { targetRotation = rotation; }
+  void RotateInstant(float rotation);
+
+  Color GetColor() const;
+  void SetColor(Color c);
+  SpriteRenderer* GetSpriteRenderer() const { return GetComponent<SpriteRenderer>(); }
+  SpriteRenderer* ArrowSpriteRenderer() const {
+    return arrow ? arrow->GetComponent<SpriteRenderer>() : nullptr;
+  }
+
+ protected:
+  void Start() override;
+  void Update() override;
+};
+
+}  // namespace pursuit

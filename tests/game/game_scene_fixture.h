@@ -1,0 +1,107 @@
+// The real game scene on the headless engine, talking through libcurl to a loopback backend:
+// the setting of the game controller's tests and of the whole-game scenario.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine_harness.h"
+#include "game/client_script.h"
+#include "game_backend.h"
+#include "location/gps.h"
+#include "menu/menu_script.h"
+#include "menu/players_joined_script.h"
+#include "platform/curl/curl_http_client.h"
+#include "platform/text.h"
+#include "protocol/date_time.h"
+#include "protocol/number_format.h"
+#include "scenes/game_scene.h"
+#include "scenes/loading_screen.h"
+#include "scenes/menu_scene.h"
+#include "scenes/scene_list.h"
+#include "settings/preference_keys.h"
+
+namespace pursuit::testing {
+
+class GameSceneFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kGame = "game-1";
+  static constexpr const char* kMe = "hunter-1";
+
+  void SetUp() override {
+    GPS::ResetRun();
+    ClientScript::mapNeedsCentering = true;
+    ClientScript::ID = kMe;
+    ClientScript::startTime = kEarliestDateTime;
+    ClientScript::parameters.reset();
+    ClientScript::itemCount = 0;
+    MenuScript::joinedGameId = kGame;
+    MenuScript::gameCreatorIsRestarting = true;
+    MenuScript::autoJoinNewGame = "";
+    PlayersJoinedScript::players.clear();
+    PlayersJoinedScript::playerColors.clear();
+    h.prefs().SetInt(kVibrationsKey, 1);
+    config = backend.Config();
+    h.engine().scenes().Register(kLoadingScreen, BuildLoadingScreen);
+    h.engine().scenes().Register(kMenuScene, BuildMenuScene);
+  }
+
+  // Loads the game scene and runs its first frame; `adjust` may change the controller before.
+  void LoadGame(const std::function<void(ClientScript&)>& adjust = {}) {
+    h.LoadScene(kGameScene, [&](Scene& s) {
+      BuildGameScene(s, config);
+      for (const auto& root : s.roots()) {
+        if (auto* c = root->GetComponent<ClientScript>())
+          client = c;
+      }
+      client->urlSendTryCatch = backend.CatchUrlTemplate();
+      if (adjust)
+        adjust(*client);
+    });
+    h.Frame();
+  }
+
+  // Runs frames until the condition holds; false after 10 s of wall-clock time.
+  bool RunUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      h.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // Runs frames until every request the controller has started is answered.
+  bool Settle() {
+    return RunUntil([&] { return client->RunningTaskCount() == 0; });
+  }
+
+  // A game clock text `seconds` before the simulated now.
+  std::string StartedAgo(double seconds) {
+    const auto ago = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::duration<double>(seconds));
+    return FormatGameClock(h.clock().UtcNow() - ago);
+  }
+
+  Text* Label(const std::string& path) const {
+    GameObject* o = h.engine().Find(path);
+    return o ? o->GetComponentInChildren<Text>(true) : nullptr;
+  }
+  std::string LabelText(const std::string& path) const {
+    Text* t = Label(path);
+    return t ? t->text : "<missing " + path + ">";
+  }
+
+  GameBackend backend;
+  CurlHttpClient http{{"Pursuit/test", "", 16 * 1024 * 1024}};
+  mutable EngineHarness h{1.0 / 60, &http};
+  ClientConfig config;
+  ClientScript* client = nullptr;
+};
+
+}  // namespace pursuit::testing
