@@ -30,6 +30,7 @@ class HeadlessDevice final : public Device,
   void Vibrate() override { ++vibrations_; }
   void SetKeepScreenOn(bool on) override { keepScreenOn_ = on; }
   std::string Name() const override { return identity_.name; }
+  void SetName(std::string name) { identity_.name = std::move(name); }
   std::string UniqueId() const override { return identity_.uniqueId; }
   DeviceType Type() const override;
   Platform GetPlatform() const override { return identity_.platform; }
