@@ -66,6 +66,8 @@ void PlayersJoinedScript::InstantiateButtons() {
     GameObject* button = engine().resources().Instantiate(PlayerButtonTemplate->name, gameObject());
     if (!button)
       return;
+    // Numbered from 1, so that each can be addressed by name.
+    button->name = PlayerButtonTemplate->name + std::to_string(i + 1);
     if (auto* b = button->GetComponent<Button>())
       ButtonExtension::AddEventListener<std::int32_t>(
           *b, static_cast<std::int32_t>(i), [this](std::int32_t index) { ItemClicked(index); });

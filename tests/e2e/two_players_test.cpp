@@ -1,0 +1,140 @@
+// Two pursuit-headless processes against one loopback backend: one creates a game, the other
+// joins it by its code, the creator makes the other the Outlaw and starts, and both go on to
+// the game scene. Driven only by tap, type and until.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine_harness.h"
+#include "lobby_backend.h"
+
+namespace pursuit {
+namespace {
+
+struct ProcessRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class TwoPlayersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(PURSUIT_SHIPPED_CONFIG);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    doc["baseUrl"] = backend.Url();
+    std::ofstream(dir.path() / "client.json") << doc.dump();
+  }
+
+  // One player's process, paced in real time, with its own preferences and device name.
+  std::future<ProcessRun> Start(const std::string& player, const std::string& script) {
+    const auto base = dir.path() / player;
+    std::ofstream(base.string() + ".script") << script;
+    const std::string command = std::string(PURSUIT_HEADLESS) + " --config " +
+                                (dir.path() / "client.json").string() + " --prefs " +
+                                base.string() + ".prefs --device-name " + player + " --script " +
+                                base.string() + ".script 2>" + base.string() + ".err";
+    return std::async(std::launch::async, [command, base] {
+      ProcessRun r;
+      FILE* pipe = popen(command.c_str(), "r");
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.out.append(buffer, n);
+      r.status = WEXITSTATUS(pclose(pipe));
+      std::stringstream err;
+      err << std::ifstream(base.string() + ".err").rdbuf();
+      r.err = err.str();
+      return r;
+    });
+  }
+
+  // Reached the game scene: loaded it, or, while the scene list has none, asked the loader
+  // for it.
+  static void ExpectGameScene(const ProcessRun& r, const std::string& player) {
+    SCOPED_TRACE(player);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Opening game: g1"), std::string::npos) << r.out;
+    const bool loaded = r.out.find("\"GameScene\"") != std::string::npos;
+    const bool requested =
+        r.out.find("scene change abandoned: scene 'GameScene'") != std::string::npos;
+    EXPECT_TRUE(loaded || requested) << r.out;
+  }
+
+  testing::TempDir dir;
+  testing::LobbyBackend backend;
+};
+
+// Switches the on-screen console on, so the script can wait for what the log says.
+constexpr const char* kConsoleOn =
+    "until MenuSettings\n"
+    "wait 1\n"  // the loading screen goes after the menu has come
+    "tap MenuSettings\n"
+    "tap Debugger\n"
+    "tap ButtonBack\n";
+constexpr const char* kLobby = "MenuCanvas/MenuGroup/menuLobbyJoin/PlayersJoined/";
+constexpr const char* kGameOpened =
+    "until Surface \"Opening game: g1\" 60\n"
+    "wait 1\n"
+    "log\n"
+    "dump\n";
+
+TEST_F(TwoPlayersTest, CreateJoinByCodeChooseTheOutlawAndStart) {
+  const std::string creatorScript = std::string(kConsoleOn) +
+                                    "tap MenuCreateGame\n"
+                                    "tap MenuCreateLobby\n"
+                                    "until JoinCodeControl \"Code: K1\" 30\n"
+                                    "until " +
+                                    kLobby +
+                                    "PlayerButton2 Joiner 60\n"
+                                    "tap " +
+                                    kLobby +
+                                    "PlayerButton2\n"
+                                    "until " +
+                                    kLobby +
+                                    "PlayerButton2/Role Outlaw 30\n"
+                                    "tap StartButton\n" +
+                                    kGameOpened;
+  auto creator = Start("Creator", creatorScript);
+
+  // The joiner starts once the game it will type the code of exists.
+  testing::LobbyBackend::Game game;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(backend.FindGame("K1", game) && game.players.size() == 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (game.players.size() != 1u) {
+    const ProcessRun c = creator.get();
+    FAIL() << "the creator's game never came up: " << c.err;
+  }
+
+  const std::string joinerScript = std::string(kConsoleOn) +
+                                   "tap MenuJoinWithCode\n"
+                                   "type JoinCodeInputControl K1\n"
+                                   "tap MenuJoinGameWithCode\n"
+                                   "until JoinCodeControl \"Code: K1\" 30\n" +
+                                   kGameOpened;
+  auto joiner = Start("Joiner", joinerScript);
+
+  const ProcessRun c = creator.get();
+  const ProcessRun j = joiner.get();
+  ExpectGameScene(c, "creator");
+  ExpectGameScene(j, "joiner");
+  ASSERT_TRUE(backend.FindGame("K1", game));
+  EXPECT_EQ(game.status, 1);
+  ASSERT_EQ(game.players.size(), 2u);
+  EXPECT_EQ(game.players[0].id, game.createdBy);
+  EXPECT_EQ(game.players[0].isOutlaw, 0);
+  EXPECT_EQ(game.players[1].isOutlaw, 1);
+}
+
+}  // namespace
+}  // namespace pursuit
