@@ -393,6 +393,14 @@ TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
   }
 }
 
+TEST_F(MenuScriptTest, TheTutorialButtonChangesToTheTutorial) {
+  h.engine().scenes().Register("TutorialScene", [](Scene& s) { s.CreateRoot("TutorialStandIn"); });
+  OpenMenu();
+  Tap("OpenTutorialBtn");
+  ASSERT_TRUE(RunUntil([&] { return h.engine().scenes().GetSceneByName("TutorialScene"); }));
+  ASSERT_TRUE(RunUntil([&] { return !h.engine().scenes().GetSceneByName("MenuScene"); }));
+}
+
 TEST_F(MenuScriptTest, OnADesktopTheNoLocationScreenNeverComes) {
   OpenMenu();
   RunFor(3);
