@@ -1,4 +1,5 @@
 // pursuit-headless: the real engine and scenes on the headless device, driven by a script.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "app/headless_options.h"
+#include "loading/scene_loader.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/engine.h"
 #include "platform/file_preference_store.h"
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
   HeadlessDevice device({o.deviceName, o.deviceId, o.platform, o.decimalComma ? ',' : '.'});
   std::unique_ptr<CurlHttpClient> http;
   try {
-    http = std::make_unique<CurlHttpClient>(CurlHttpClient::Options{
-        std::string("Pursuit/") + PURSUIT_VERSION + " (headless)", config.caFile});
+    http = std::make_unique<CurlHttpClient>(
+        CurlHttpClient::Options{"Pursuit/" + SceneLoader::Version + " (headless)", config.caFile});
   } catch (const std::exception& e) {
     std::cerr << "pursuit-headless: " << e.what() << '\n';
     return 2;

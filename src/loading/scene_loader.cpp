@@ -77,9 +77,38 @@ std::vector<float> ProgressOf(const Engine& engine, const std::vector<Awaited>& 
 
 }  // namespace
 
+SceneLoader::SceneLoader() {
+  checkValidVersion.restEvent.Add(
+      [this](const std::optional<VersionResponse>& resp) { ValidResponse(resp); });
+  checkValidVersion.restEventError.Add([this] { VersionCheckError(); });
+}
+
 void SceneLoader::Awake() {
   engine().scenes().DontDestroyOnLoad(gameObject());
   log().Info("TRACK Done");
+  // A loader made on demand has nothing to start up.
+  if (!firstScene.empty())
+    CheckVersionAndLoadFirstScene();
+}
+
+void SceneLoader::CheckVersionAndLoadFirstScene() {
+  log().Info("Checking VERSION: " + Version);
+  const std::string deviceId = engine().device().UniqueId();
+  log().Info("Device id: " + deviceId);
+  StartTask(checkValidVersion.Send({Version, deviceId}));
+}
+
+void SceneLoader::ValidResponse(const std::optional<VersionResponse>& resp) {
+  if (resp && resp->forceUpdate) {
+    if (UpdateText)
+      UpdateText->SetActive(true);
+    return;
+  }
+  LoadFirstScene();
+}
+
+void SceneLoader::VersionCheckError() {
+  log().Warning("ERROR: Could not check version");
   LoadFirstScene();
 }
 

@@ -5,16 +5,23 @@
 
 #include <string>
 
+#include <optional>
+
 #include "platform/frame_task.h"
+#include "protocol/rest_get.h"
+#include "protocol/wire_records.h"
 #include "util/singleton.h"
 
 namespace pursuit {
 
+class GameObject;
 class Scene;
 class SceneManager;
 
 class SceneLoader : public Singleton<SceneLoader> {
  public:
+  SceneLoader();
+
   // The client's version texts, shown on the loading screen.
   static inline const std::string Version = "1.03";
   static inline const std::string Build = "90";
@@ -22,6 +29,11 @@ class SceneLoader : public Singleton<SceneLoader> {
   // The scene the start-up changes to, and the loading scene of that change.
   std::string firstScene;
   std::string firstLoadingScreen;
+  // The start-up version check (its endpoint comes with the start-up scene); its result event
+  // goes to ValidResponse and its error event to VersionCheckError.
+  RestGET<VersionResponse> checkValidVersion;
+  // The update notice, hidden until the backend demands an update.
+  GameObject* UpdateText = nullptr;
   // Progress of the change under way, 0 to 1; exactly 1 only once the change is over. Written
   // only by the loader.
   float progress = 0;
@@ -42,9 +54,13 @@ class SceneLoader : public Singleton<SceneLoader> {
   void LoadScene(int scene, int loadingScene);
   void LoadScene(std::string scene, std::string loadingScene);
 
-  // The start-up change: to firstScene through firstLoadingScreen. A loader made on demand has
-  // no first scene and changes nothing.
-  void LoadFirstScene();
+  // Asks the backend whether this version may be used; its answer decides the start-up.
+  void CheckVersionAndLoadFirstScene();
+  // An update demanded shows UpdateText and stops there; anything else goes on to the first
+  // scene. An answer without a record cannot demand an update, so it goes on as well.
+  void ValidResponse(const std::optional<VersionResponse>& resp);
+  // A failed check never blocks the client.
+  void VersionCheckError();
 
  protected:
   void Awake() override;
@@ -61,6 +77,9 @@ class SceneLoader : public Singleton<SceneLoader> {
   // The after-load notice, to every component of the scene that asked for it.
   template <class SceneKey>
   static void LoadFinished(const SceneManager& scenes, const SceneKey& scene);
+  // The start-up change: to firstScene through firstLoadingScreen. A loader made on demand has
+  // no first scene and changes nothing.
+  void LoadFirstScene();
   // For the values before the last: never exactly 1, which would end the change early.
   void SetPartialProgress(float value);
 

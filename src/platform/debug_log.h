@@ -29,7 +29,6 @@ class DebugLog {
   // The newest entries, oldest first; older ones are dropped beyond the capacity.
   const std::deque<LogEntry>& Entries() const { return entries_; }
   bool Contains(const std::string& text) const;
-  void SetStandardError(bool on) { toStandardError_ = on; }
 
   // Raised for every entry as it is written (the on-screen console listens).
   Event<const LogEntry&> written;

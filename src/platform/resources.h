@@ -26,7 +26,6 @@ class Resources {
 
   // A template fills a fresh object (named after the template) with its children and components.
   void RegisterTemplate(const std::string& name, TemplateBuilder builder);
-  bool HasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
   // A new child of parent built from the template; nullptr with an error when it is unknown.
   GameObject* Instantiate(const std::string& name, GameObject& parent) const;
 

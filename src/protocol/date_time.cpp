@@ -151,7 +151,8 @@ std::optional<UtcInstant> ParseIsoDateTime(std::string_view text) {
   if (!local)
     return std::nullopt;
   const UtcInstant utc = *local - std::chrono::minutes(offsetMinutes);
-  if (utc < kEarliestDateTime)
+  // The offset may not carry the instant out of the years 1 to 9999.
+  if (utc < kEarliestDateTime || utc > kLatestDateTime)
     return std::nullopt;
   return utc;
 }

@@ -13,6 +13,8 @@ namespace pursuit {
 
 // The initial value of a date-time field: 1 January of the year 1, 00:00:00 UTC.
 inline constexpr UtcInstant kEarliestDateTime{std::chrono::microseconds(-62'135'596'800'000'000)};
+// The last representable instant: 31 December 9999, 23:59:59.999999 UTC.
+inline constexpr UtcInstant kLatestDateTime{std::chrono::microseconds(253'402'300'799'999'999)};
 
 // "yyyy-MM-ddTHH:mm:ss" with an optional fraction of up to 9 digits (kept to the microsecond)
 // and an optional "Z" or "+HH:MM"/"-HH:MM". No offset means UTC; an offset is taken off.

@@ -1,6 +1,5 @@
 #include "protocol/number_format.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -86,15 +85,13 @@ std::string FormatPosition(float value) {
 std::string FormatFixed(double value, int decimals, char decimalSeparator) {
   if (!std::isfinite(value))
     return FormatGeneral(value, 1);
-  // No typed value needs more; the bound also keeps the buffer size known to the compiler.
-  decimals = std::clamp(decimals, 0, 20);
+  decimals = decimals < 0 ? 0 : decimals > 30 ? 30 : decimals;
   // Far more digits than asked, so that the rounding below sees an exact half as a half.
+  // The largest double has 309 whole digits, so the buffer always holds the text.
   constexpr int kGuardDigits = 30;
-  const int precision = decimals + kGuardDigits;
-  // The largest double has 309 integer digits; with at most 50 decimals this always fits.
   char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", precision, std::fabs(value));
-  std::string text = buffer;
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals + kGuardDigits, std::fabs(value));
+  const std::string text = buffer;
   const std::size_t point = text.find('.');
   std::string kept = text.substr(0, point) + text.substr(point + 1, decimals);
   if (text[point + 1 + decimals] >= '5') {

@@ -19,8 +19,8 @@ std::string FormatGeneral(double value, int significantDigits,
                           char decimalSeparator = kInvariantDecimalSeparator);
 // A position for the backend: a 32-bit float in the invariant general format, 7 digits.
 std::string FormatPosition(float value);
-// Exactly `decimals` decimals, halves rounded away from zero; a result that rounds to zero
-// carries no minus sign.
+// Exactly `decimals` decimals (0 to 30), halves rounded away from zero; a result that rounds to
+// zero carries no minus sign.
 std::string FormatFixed(double value, int decimals,
                         char decimalSeparator = kInvariantDecimalSeparator);
 

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/frame_task.h"
 #include "platform/http_client.h"
 #include "protocol/azure_function.h"
 #include "protocol/rest_options.h"
+#include "protocol/wire_codec.h"
 
 namespace pursuit {
 
@@ -45,5 +48,20 @@ class RestExchange {
   std::string url_;
   std::unique_ptr<HttpCall> call_;
 };
+
+// Decodes the answer of a finished exchange into T and hands it to the event, writing the
+// "Response: " line; an answer that does not decode is logged and fires nothing. Ends the
+// request either way.
+template <class T>
+void DeliverAnswer(RestExchange& exchange, const Event<const std::optional<T>&>& event) {
+  Decoded<T> answer = DecodeAnswer<T>(exchange.response().body);
+  exchange.Release();
+  if (!answer.ok) {
+    exchange.LogDecodeFailure(answer.error);
+    return;
+  }
+  exchange.LogAnswer(AnswerText(answer.value));
+  event.Invoke(answer.value);
+}
 
 }  // namespace pursuit

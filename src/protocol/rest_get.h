@@ -46,14 +46,7 @@ class RestGET {
       restEventError.Invoke();
       return;
     }
-    Decoded<T> answer = DecodeAnswer<T>(response.body);
-    exchange.Release();
-    if (!answer.ok) {
-      exchange.LogDecodeFailure(answer.error);
-      return;
-    }
-    exchange.LogAnswer(AnswerText(answer.value));
-    restEvent.Invoke(answer.value);
+    DeliverAnswer(exchange, restEvent);
   }
 };
 

@@ -32,21 +32,8 @@ class RestPOST {
     request.headers.emplace_back("Content-Type", "application/json");
     RestExchange exchange(function, options);
     co_await exchange.Perform(std::move(parameters), std::move(request));
-    Deliver(exchange);
-  }
-
- private:
-  void Deliver(RestExchange& exchange) {
-    if (!exchange.sent())
-      return;
-    Decoded<T> answer = DecodeAnswer<T>(exchange.response().body);
-    exchange.Release();
-    if (!answer.ok) {
-      exchange.LogDecodeFailure(answer.error);
-      return;
-    }
-    exchange.LogAnswer(AnswerText(answer.value));
-    restEvent.Invoke(answer.value);
+    if (exchange.sent())
+      DeliverAnswer(exchange, restEvent);
   }
 };
 

@@ -1,6 +1,5 @@
 // Runs pursuit-headless end to end on scripts and reads what it prints.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,44 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_options.h"
 #include "engine_harness.h"
+#include "headless_process.h"
 
 namespace pursuit {
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::vector<nlohmann::json> lines;  // stdout lines that are JSON
-};
+using testing::RunResult;
 
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
   RunResult Run(const std::string& script, const std::string& options = "--fast") {
-    const auto scriptFile = dir.path() / "script.txt";
-    const auto errFile = dir.path() / "stderr.txt";
-    std::ofstream(scriptFile) << script;
-    const std::string command = std::string(PURSUIT_HEADLESS) + " " + options + " --prefs " +
-                                (dir.path() / "prefs.json").string() + " --script " +
-                                scriptFile.string() + " 2>" + errFile.string();
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      r.out.append(buffer, n);
-    r.status = WEXITSTATUS(pclose(pipe));
-    std::stringstream err;
-    err << std::ifstream(errFile).rdbuf();
-    r.err = err.str();
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded())
-        r.lines.push_back(j);
-    }
-    return r;
+    return testing::RunHeadless(PURSUIT_HEADLESS, dir.path(), script, options);
   }
   testing::TempDir dir;
 };
@@ -129,6 +103,33 @@ TEST_F(HeadlessRunnerTest, BadOptionsStopWithStatusTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("pursuit-headless: "), std::string::npos) << r.err;
   }
+}
+
+TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey) {
+  std::ifstream shipped(PURSUIT_SHIPPED_CONFIG);
+  nlohmann::json config = nlohmann::json::parse(shipped);
+  config["functions"]["getItems"]["timeout"] = "4";
+  const auto file = dir.path() / "client.json";
+  std::ofstream(file) << config.dump();
+  const RunResult bad = Run("quit\n", "--fast --config " + file.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("pursuit-headless: " + file.string() +
+                         ": functions.getItems.timeout: expected a whole number"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(bad.out, "");
+
+  const RunResult good =
+      Run("quit\n", std::string("--fast --decimal-comma --config ") + PURSUIT_SHIPPED_CONFIG);
+  EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST(HeadlessOptionsTest, DecimalCommaSwitchesTheDevicesNumberFormat) {
+  EXPECT_FALSE(ParseHeadlessOptions({}).options->decimalComma);
+  const auto parsed = ParseHeadlessOptions({"--decimal-comma", "--fast"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_TRUE(parsed.options->decimalComma);
+  EXPECT_TRUE(parsed.options->fast);
 }
 
 TEST_F(HeadlessRunnerTest, RealTimePacingKeepsTheClockNearTheWall) {

@@ -66,6 +66,8 @@ TEST(DateTimeTest, ParsesIsoDateTimesAsUtc) {
       {"2026-12-18T20:35:23.Z", nullptr},
       {"2026-12-18T20:35:23+0100", nullptr},
       {"0001-01-01T00:00:00+01:00", nullptr},  // before the earliest instant
+      {"9999-12-31T23:59:59.999999Z", "9999-12-31T23:59:59.999999Z"},
+      {"9999-12-31T23:30:00-01:00", nullptr},  // after the latest
       {"12/18/2026 8:35:23 PM", nullptr},
   };
   for (const Case& c : cases) {

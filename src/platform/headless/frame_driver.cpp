@@ -31,8 +31,4 @@ void FrameDriver::RunFor(double seconds) {
     RunFrame();
 }
 
-double FrameDriver::RealSeconds() const {
-  return engine_.time().unscaledTime;
-}
-
 }  // namespace pursuit

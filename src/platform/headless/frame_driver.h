@@ -19,7 +19,6 @@ class FrameDriver {
   void RunFrame();
   // Frames until the engine's real clock has moved on by at least this much.
   void RunFor(double seconds);
-  double RealSeconds() const;
 
  private:
   Engine& engine_;
