@@ -2,28 +2,23 @@
 // joins it by its code, the creator makes the other the Outlaw and starts, and both go on to
 // the game scene. Driven only by tap, type and until.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "engine_harness.h"
+#include "headless_process.h"
 #include "lobby_backend.h"
 
 namespace pursuit {
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::RunResult;
 
 class TwoPlayersTest : public ::testing::Test {
  protected:
@@ -34,32 +29,21 @@ class TwoPlayersTest : public ::testing::Test {
     std::ofstream(dir.path() / "client.json") << doc.dump();
   }
 
-  // One player's process, paced in real time, with its own preferences and device name.
-  std::future<ProcessRun> Start(const std::string& player, const std::string& script) {
-    const auto base = dir.path() / player;
-    std::ofstream(base.string() + ".script") << script;
-    const std::string command = std::string(PURSUIT_HEADLESS) + " --config " +
-                                (dir.path() / "client.json").string() + " --prefs " +
-                                base.string() + ".prefs --device-name " + player + " --script " +
-                                base.string() + ".script 2>" + base.string() + ".err";
-    return std::async(std::launch::async, [command, base] {
-      ProcessRun r;
-      FILE* pipe = popen(command.c_str(), "r");
-      char buffer[4096];
-      std::size_t n = 0;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-      r.status = WEXITSTATUS(pclose(pipe));
-      std::stringstream err;
-      err << std::ifstream(base.string() + ".err").rdbuf();
-      r.err = err.str();
-      return r;
+  // One player's process, paced in real time, with its own folder (preferences, script) and
+  // device name.
+  std::future<RunResult> Start(const std::string& player, const std::string& script) {
+    const auto folder = dir.path() / player;
+    std::filesystem::create_directories(folder);
+    const std::string options =
+        "--config " + (dir.path() / "client.json").string() + " --device-name " + player;
+    return std::async(std::launch::async, [folder, script, options] {
+      return testing::RunHeadless(PURSUIT_HEADLESS, folder, script, options);
     });
   }
 
   // Reached the game scene: loaded it, or, while the scene list has none, asked the loader
   // for it.
-  static void ExpectGameScene(const ProcessRun& r, const std::string& player) {
+  static void ExpectGameScene(const RunResult& r, const std::string& player) {
     SCOPED_TRACE(player);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Opening game: g1"), std::string::npos) << r.out;
@@ -112,7 +96,7 @@ TEST_F(TwoPlayersTest, CreateJoinByCodeChooseTheOutlawAndStart) {
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (game.players.size() != 1u) {
-    const ProcessRun c = creator.get();
+    const RunResult c = creator.get();
     FAIL() << "the creator's game never came up: " << c.err;
   }
 
@@ -124,8 +108,8 @@ TEST_F(TwoPlayersTest, CreateJoinByCodeChooseTheOutlawAndStart) {
                                    kGameOpened;
   auto joiner = Start("Joiner", joinerScript);
 
-  const ProcessRun c = creator.get();
-  const ProcessRun j = joiner.get();
+  const RunResult c = creator.get();
+  const RunResult j = joiner.get();
   ExpectGameScene(c, "creator");
   ExpectGameScene(j, "joiner");
   ASSERT_TRUE(backend.FindGame("K1", game));
