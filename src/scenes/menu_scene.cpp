@@ -9,6 +9,7 @@
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
 #include "menu/range_validator.h"
+#include "menu/regex_validator.h"
 #include "menu/text_validator_component.h"
 #include "menu/user_id_label.h"
 #include "platform/debug_console.h"
@@ -57,14 +58,18 @@ void Caption(GameObject& screen, const std::string& field, const std::string& te
   Place(caption.gameObject(), Row(row), {900, 40}, {0, 72});
 }
 
-// A number field that takes whole numbers in a range and undoes anything else.
+// A number field whose typing the validator checks; a rejected text is undone.
 InputField& NumberField(GameObject& screen, const std::string& name, const std::string& caption,
-                        int row, std::int32_t low, std::int32_t high) {
+                        int row, std::shared_ptr<const TextValidator> validator) {
   Caption(screen, name, caption, row);
   InputField& field = MakeInputField(screen, name, "", Row(row), kField);
-  auto& validator = field.gameObject().AddComponent<TextValidatorComponent>();
-  validator.textValidators->push_back(std::make_shared<RangeValidator>(low, high));
+  field.gameObject().AddComponent<TextValidatorComponent>().textValidators->push_back(
+      std::move(validator));
   return field;
+}
+
+std::shared_ptr<const TextValidator> WholeNumbers(std::int32_t low, std::int32_t high) {
+  return std::make_shared<RangeValidator>(low, high);
 }
 
 InputField& NickField(GameObject& screen, const std::string& name, int row,
@@ -218,14 +223,16 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   menu.menuCreate = &create;
   menu.NameFieldGameCreate =
       &NickField(create, "NameFieldGameCreate", 1, [&menu] { menu.OnNickChangedGameCreate(); });
-  menu.ParamRevealTimeControl =
-      &NumberField(create, "ParamRevealTimeControl", "Seconds between reveals", 3, 10, 3600);
+  menu.ParamRevealTimeControl = &NumberField(create, "ParamRevealTimeControl",
+                                             "Seconds between reveals", 3, WholeNumbers(10, 3600));
   menu.ParamMaxGameTimeControl =
-      &NumberField(create, "ParamMaxGameTimeControl", "Game length in minutes", 4, 1, 600);
-  menu.ParamGameRadiusControl =
-      &NumberField(create, "ParamGameRadiusControl", "Radius in metres", 5, 50, 20000);
-  menu.ParamHeadStartControl =
-      &NumberField(create, "ParamHeadStartControl", "Head start in seconds", 6, 0, 3600);
+      // Minutes may have a fraction, written with the device's decimal separator.
+      &NumberField(create, "ParamMaxGameTimeControl", "Game length in minutes", 4,
+                   std::make_shared<RegexValidator>("^[0-9]{1,3}([.,][0-9]{1,2})?$"));
+  menu.ParamGameRadiusControl = &NumberField(create, "ParamGameRadiusControl", "Radius in metres",
+                                             5, WholeNumbers(50, 20000));
+  menu.ParamHeadStartControl = &NumberField(create, "ParamHeadStartControl",
+                                            "Head start in seconds", 6, WholeNumbers(0, 3600));
   Action(create, "MenuCreateLobby", "Create", 8, [&menu] { menu.MenuCreateLobbyClicked(); });
   Action(create, "ButtonCancelCreateLobby", "Cancel", 9,
          [&menu] { menu.ButtonCancelCreateLobbyClicked(); });

@@ -166,6 +166,21 @@ TEST_F(MenuScriptTest, TypedParametersAreSentAndAnEmptyFieldKeepsTheDefault) {
   EXPECT_EQ(body.at("paramMaxGameTime"), "1500");
   EXPECT_EQ(body.at("paramGameRadius"), "500");
 
+  // Fractions of a minute, in the device's number format.
+  for (const auto& [separator, typed] : {std::pair{'.', "2.5"}, std::pair{',', "2,5"}}) {
+    h.device().SetDecimalSeparator(separator);
+    Tap("ButtonBackFromLobby");
+    Tap("MenuCreateGame");
+    Type("ParamMaxGameTimeControl", typed);
+    EXPECT_EQ(Shown("ParamMaxGameTimeControl"), typed);
+    const std::size_t sent = backend.Calls("CreateNewGame").size();
+    Tap("MenuCreateLobby");
+    ASSERT_TRUE(RunUntilCalled("CreateNewGame", sent + 1)) << typed;
+    EXPECT_EQ(json::parse(backend.Calls("CreateNewGame").back().body).at("paramMaxGameTime"), "150")
+        << typed;
+  }
+  h.device().SetDecimalSeparator('.');
+
   // A game length that is no number stops the creation where it is.
   Tap("ButtonBackFromLobby");
   Tap("MenuCreateGame");

@@ -36,6 +36,7 @@ class HeadlessDevice final : public Device,
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
   char DecimalSeparator() const override { return identity_.decimalSeparator; }
+  void SetDecimalSeparator(char separator) { identity_.decimalSeparator = separator; }
 
   // On Android every permission starts unanswered; elsewhere all are held. A request waits for
   // the script's answer.
