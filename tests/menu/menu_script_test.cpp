@@ -384,7 +384,11 @@ TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
   EXPECT_TRUE(Active("GameFindTextControl").activeSelf());
   EXPECT_EQ(Current(), menu->menujoinWithCode);
   EXPECT_EQ(backend.Calls("JoinGame")[0].query.at("gameKey"), "NOPE");
-  RunFor(2.8);
+  // A second failure 2 s later: the first one's timer still hides the message at 3 s.
+  RunFor(2);
+  Tap("MenuJoinGameWithCode");
+  ASSERT_TRUE(RunUntilCalled("JoinGame", 2));
+  RunFor(0.7);
   EXPECT_TRUE(h.engine().Find("GameFindTextControl")->activeSelf());
   RunFor(0.4);
   EXPECT_FALSE(h.engine().Find("GameFindTextControl")->activeSelf());
