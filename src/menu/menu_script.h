@@ -2,14 +2,26 @@
 // the game scene; the name codec is shared by everything that shows a player's name.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/map_view.h"
 #include "protocol/name_codec.h"
+#include "protocol/rest_get.h"
+#include "protocol/rest_post.h"
+#include "protocol/rest_send.h"
 #include "protocol/string_map.h"
+#include "protocol/wire_records.h"
 
 namespace pursuit {
+
+class Button;
+class InputField;
+class MenuGroup;
+class Text;
 
 class MenuScript : public Component {
  public:
@@ -24,6 +36,124 @@ class MenuScript : public Component {
   static std::string Base64Decode(std::string_view encoded) {
     return pursuit::Base64Decode(encoded);
   }
+
+  // The menu's centre until a position fix is known.
+  static constexpr GeoPoint kFallbackCentre{55.00570499805307, 11.963431427078389};
+  static constexpr float kMapZoom = 15;
+  static constexpr float kMapScale = 0.01f;
+  // The device name is cut to this many UTF-16 code units to make the first nickname.
+  static constexpr std::size_t kNickLength = 14;
+
+  float interval = 1;  // seconds
+  bool mapNeedsUpdate = true;
+  bool wasGPSAvailable = false;
+  InputField* NameField = nullptr;
+  InputField* NameFieldJoinNearby = nullptr;
+  InputField* NameFieldJoinCode = nullptr;
+  InputField* NameFieldGameCreate = nullptr;
+  std::string gameStatus;
+  GeoPoint centervecGeo = kFallbackCentre;
+  NearbyGamesResponse ng;
+  std::string createdLobbyKey;
+  MenuGroup* menuGroup = nullptr;
+  GameObject* menuStart = nullptr;
+  GameObject* menuCreate = nullptr;
+  GameObject* menuJoin = nullptr;
+  GameObject* menuLobbyJoin = nullptr;
+  GameObject* menuStats = nullptr;
+  GameObject* menujoinWithCode = nullptr;
+  GameObject* menuSettings = nullptr;
+  GameObject* menuNoGPS = nullptr;
+  Text* JoinCodeControl = nullptr;
+  GameObject* JoinCodeInputControl = nullptr;
+  Text* GameFindTextControl = nullptr;
+  Button* StartButton = nullptr;
+  Text* ClickToSelectOutLawTxt = nullptr;
+  InputField* ParamRevealTimeControl = nullptr;
+  InputField* ParamMaxGameTimeControl = nullptr;
+  InputField* ParamGameRadiusControl = nullptr;
+  InputField* ParamHeadStartControl = nullptr;
+  Button* GameButton01 = nullptr;
+  Button* GameButton02 = nullptr;
+  Button* GameButton03 = nullptr;
+  Text* StatBountyHuntValueTxt = nullptr;
+  Text* StatOutlawValueTxt = nullptr;
+  Text* StatRunKMValueTxt = nullptr;
+  GameObject* warningPlayers = nullptr;
+  bool zoomout = true;
+  RestSEND sendUpdateGameStatus;
+  RestGET<std::string> getGameStatus;
+  RestGET<GameJoinResponse> getLatestJoinedGame;
+  RestGET<PlayersInGameResponse> getPlayersInGame;
+  RestGET<NearbyGamesResponse> getNearbyGames;
+  RestPOST<GameJoinResponse> joinGame;
+  RestSEND leaveGame;
+  RestPOST<GameCreatedResponse> createNewGame;
+  RestGET<StatsResponse> getStats;
+  StringMap defaultParams = DefaultParams();
+  bool openGameLock = false;
+
+  static StringMap DefaultParams();
+
+  // Identity
+  std::string ID() { return GetClientId(); }
+  std::string GetClientId();
+  std::string GetClientNick();
+  void OnNickChanged();
+  void OnNickChangedJoinNearby();
+  void OnNickChangedJoinCode();
+  void OnNickChangedGameCreate();
+  bool IntervalPassed() const;
+
+  // Main menu
+  void ButtonBackClicked();
+  void MenuSettingsClicked();
+  void OpenTutorialBtn();
+
+  // Creation and lobby
+  void MenuCreateGameClicked();
+  void MenuCreateLobbyClicked();
+  void CreateGameClient(const std::optional<GameCreatedResponse>& resp);
+  void RefreshPlayersJoinedControl();
+  void SetPlayersInGame(const std::optional<PlayersInGameResponse>& p);
+  void RefreshJoinedGameStatus();
+  void SetGameStatus(const std::optional<std::string>& status);
+  void ButtonStartGameClicked(bool checkCount);
+  void ButtonBackClickedFromLobby();
+  void ButtonCancelCreateLobbyClicked();
+  void OpenGame();
+  static std::string GamestatusToTxt(std::int32_t i);
+
+  // Joining
+  void MenuJoinGameClicked();
+  void SetNearbyGames(const std::optional<NearbyGamesResponse>& res);
+  void JoinGame01BtnClicked() { JoinListedGame(0); }
+  void JoinGame02BtnClicked() { JoinListedGame(1); }
+  void JoinGame03BtnClicked() { JoinListedGame(2); }
+  void MenuJoinWithCodeClicked();
+  void MenuJoinGameWithCodeClicked();
+  void SetGameJoin(const std::optional<GameJoinResponse>& resp);
+  void SetLatestJoinedGameKey(const std::optional<GameJoinResponse>& game);
+  void DeactivateDelayed(GameObject& control, std::int32_t seconds);
+
+  // Statistics
+  void MenuStatsClicked();
+  void SetGameStats(const std::optional<StatsResponse>& r);
+
+  // The label of one nearby game, as its button shows it.
+  std::string NearbyGameLabel(const GameDto& game) const;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void StoreNick(const InputField* field);
+  void JoinListedGame(std::size_t position);
+  void SendJoin(const std::string& code, const char* type);
+  InputField* JoinCodeField() const;
+  FrameTask HideAfter(GameObject& control, std::int32_t seconds);
+  void UpdateMap();
 };
 
 }  // namespace pursuit

@@ -2,10 +2,12 @@
 // the game scene.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/vector_math.h"
+#include "protocol/rest_send.h"
 #include "protocol/wire_records.h"
 
 namespace pursuit {
@@ -15,6 +17,33 @@ class PlayersJoinedScript : public Component {
   // Kept for the whole program run (main thread only).
   static inline std::vector<PlayerAndColorIndex> players;
   static inline std::vector<Color> playerColors;
+
+  // The lobby palette by colour index.
+  static const std::vector<Color>& Palette();
+  static constexpr Color kOutlawColor{0, 0, 0, 1};
+  // Shown for a colour index the palette does not have.
+  static constexpr Color kUnknownColor{0.5f, 0.5f, 0.5f, 1};
+
+  float interval = 1;  // seconds
+  RestSEND sendSetOutlaw;
+  // A hidden object built from the template of the same name; each button is a fresh copy.
+  // Its children: 0 background image, 1 role icon image, 2 name label, 3 role label.
+  GameObject* PlayerButtonTemplate = nullptr;
+
+  bool IntervalPassed() const;
+  void Clear();
+  void InstantiateButtons();
+  void RefreshPlayerButtons();
+  void ItemClicked(std::int32_t itemIndex);
+  const std::vector<GameObject*>& PlayerButtons() const { return playerButtons; }
+
+ protected:
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  std::vector<GameObject*> playerButtons;
 };
 
 }  // namespace pursuit

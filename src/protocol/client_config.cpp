@@ -136,7 +136,7 @@ ClientConfig LoadClientConfig(const std::filesystem::path& file) {
     in.Fail("", std::string("not valid JSON: ") + e.what());
   }
 
-  in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map"});
+  in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map", "pages"});
   ClientConfig c;
   c.baseUrl = in.String(doc, "", "baseUrl");
   if ((c.baseUrl.rfind("https://", 0) != 0 && c.baseUrl.rfind("http://", 0) != 0) ||
@@ -184,6 +184,19 @@ ClientConfig LoadClientConfig(const std::filesystem::path& file) {
   c.map.attribution = in.String(map, "map", "attribution");
   c.map.minZoom = static_cast<int>(in.Integer(map, "map", "minZoom", 0, 22));
   c.map.maxZoom = static_cast<int>(in.Integer(map, "map", "maxZoom", c.map.minZoom, 22));
+
+  // Only web addresses go to the device's browser, never a file or an app's own scheme.
+  const json& pages = doc.at("pages");
+  in.Object(pages, "pages", {"discord", "termsAndConditions", "privacyPolicy"});
+  auto page = [&](const char* name) {
+    std::string url = in.String(pages, "pages", name);
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+      in.Fail(std::string("pages.") + name, "expected an http:// or https:// address");
+    return url;
+  };
+  c.pages.discord = page("discord");
+  c.pages.termsAndConditions = page("termsAndConditions");
+  c.pages.privacyPolicy = page("privacyPolicy");
   return c;
 }
 

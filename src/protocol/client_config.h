@@ -44,6 +44,13 @@ struct PollIntervals {
   double PingManager = 1;
 };
 
+// The operator's web pages that the settings screen opens.
+struct WebPages {
+  std::string discord;
+  std::string termsAndConditions;
+  std::string privacyPolicy;
+};
+
 struct ClientConfig {
   std::string baseUrl;
   std::string catchHost;
@@ -52,6 +59,7 @@ struct ClientConfig {
   std::map<std::string, FunctionConfig, std::less<>> functions;
   PollIntervals intervals;
   TileServer map;
+  WebPages pages;
 
   // Every request object of kRequestObjects is present in a loaded configuration.
   const FunctionConfig& Function(std::string_view requestObject) const;

@@ -1,15 +1,305 @@
 #include "scenes/menu_scene.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "menu/device_id_label.h"
+#include "menu/menu_group.h"
+#include "menu/menu_script.h"
+#include "menu/players_joined_script.h"
+#include "menu/range_validator.h"
+#include "menu/regex_validator.h"
+#include "menu/text_validator_component.h"
+#include "menu/user_id_label.h"
+#include "platform/debug_console.h"
+#include "platform/engine.h"
+#include "platform/map_view.h"
+#include "platform/vertical_layout.h"
+#include "protocol/client_config.h"
 #include "scenes/ui_factory.h"
+#include "settings/player_pref_toggle_initializer.h"
+#include "settings/preference_keys.h"
+#include "settings/settings_script.h"
 
 namespace pursuit {
+namespace {
 
-// Stands in for the menu until its screens are built: a title on a plain background.
-void BuildMenuScene(Scene& scene) {
+constexpr const char* kPlayerButton = "PlayerButton";
+constexpr Vec2 kWide{900, 120};
+constexpr Vec2 kField{900, 100};
+
+// Rows of a screen, top to bottom.
+Vec2 Row(int i) {
+  return {0.5f, 0.88f - 0.085f * static_cast<float>(i)};
+}
+
+GameObject& MakeScreen(GameObject& group, const std::string& name, const std::string& title) {
+  GameObject& screen = group.AddChild(name);
+  screen.tag = MenuGroup::kMenuTag;
+  screen.AddComponent<RectTransform>().Stretch();
+  screen.AddComponent<Image>().color = {0.93f, 0.91f, 0.85f, 0.92f};
+  MakeText(screen, "Heading", title, 64, Row(0), kWide);
+  screen.SetActive(false);
+  return screen;
+}
+
+Button& Action(GameObject& parent, const std::string& name, const std::string& label, int row,
+               std::function<void()> action) {
+  Button& b = MakeButton(parent, name, label, Row(row), kWide);
+  b.onClick.Add(std::move(action));
+  return b;
+}
+
+// A small caption just above a field.
+void Caption(GameObject& screen, const std::string& field, const std::string& text, int row) {
+  Text& caption = MakeText(screen, field + "Caption", text, 32, Row(row), {900, 40});
+  caption.raycastTarget = false;
+  Place(caption.gameObject(), Row(row), {900, 40}, {0, 72});
+}
+
+// A number field whose typing the validator checks; a rejected text is undone.
+InputField& NumberField(GameObject& screen, const std::string& name, const std::string& caption,
+                        int row, std::shared_ptr<const TextValidator> validator) {
+  Caption(screen, name, caption, row);
+  InputField& field = MakeInputField(screen, name, "", Row(row), kField);
+  field.gameObject().AddComponent<TextValidatorComponent>().textValidators->push_back(
+      std::move(validator));
+  return field;
+}
+
+std::shared_ptr<const TextValidator> WholeNumbers(std::int32_t low, std::int32_t high) {
+  return std::make_shared<RangeValidator>(low, high);
+}
+
+InputField& NickField(GameObject& screen, const std::string& name, int row,
+                      std::function<void()> stored) {
+  Caption(screen, name, "Nickname", row);
+  InputField& field = MakeInputField(screen, name, "", Row(row), kField);
+  field.onEndEdit.Add([stored = std::move(stored)](const std::string&) { stored(); });
+  return field;
+}
+
+Text& Label(GameObject& parent, const std::string& name, const std::string& text, int row) {
+  Text& t = MakeText(parent, name, text, 44, Row(row), kWide);
+  t.raycastTarget = false;
+  return t;
+}
+
+template <class T>
+void Wire(Event<const std::optional<T>&>& event, MenuScript& menu,
+          void (MenuScript::*handler)(const std::optional<T>&)) {
+  event.Add([&menu, handler](const std::optional<T>& r) { (menu.*handler)(r); });
+}
+
+// One player of the lobby: background, role icon, name, role, in that child order.
+void BuildPlayerButton(GameObject& button) {
+  Place(button, {0.5f, 1}, {900, 110});
+  button.AddComponent<Button>();
+  Image& background = MakePanel(button, "Background", {1, 1, 1, 1});
+  background.raycastTarget = true;
+  GameObject& icon = button.AddChild("RoleIcon");
+  Place(icon, {0.1f, 0.5f}, {90, 90});
+  icon.AddComponent<Image>().raycastTarget = false;
+  MakeText(button, "Name", "", 44, {0.45f, 0.5f}, {500, 100}).raycastTarget = false;
+  MakeText(button, "Role", "", 32, {0.85f, 0.5f}, {240, 100}).raycastTarget = false;
+}
+
+void BuildLobby(GameObject& lobby, MenuScript& menu, const ClientConfig& config, Scene& scene) {
+  menu.JoinCodeControl = &Label(lobby, "JoinCodeControl", "Code: loading...", 1);
+  menu.ClickToSelectOutLawTxt =
+      &Label(lobby, "ClickToSelectOutLawTxt", "Tap a player to make them the Outlaw", 2);
+  GameObject& list = lobby.AddChild("PlayersJoined");
+  Place(list, {0.5f, 0.5f}, {900, 960}, {0, 40});
+  list.AddComponent<VerticalLayout>();
+  auto& players = list.AddComponent<PlayersJoinedScript>();
+  players.interval = static_cast<float>(config.intervals.PlayersJoinedScript);
+  config.Configure(players.sendSetOutlaw, "sendSetOutlaw");
+  scene.engine().resources().RegisterTemplate(kPlayerButton, BuildPlayerButton);
+  players.PlayerButtonTemplate = scene.engine().resources().Instantiate(kPlayerButton, list);
+
+  menu.StartButton = &Action(lobby, "StartButton", "Start game", 9,
+                             [&menu] { menu.ButtonStartGameClicked(true); });
+  Action(lobby, "ButtonBackFromLobby", "Leave", 10, [&menu] { menu.ButtonBackClickedFromLobby(); });
+
+  // Starting alone: the warning says so and offers to start anyway or to keep waiting.
+  GameObject& warning = lobby.AddChild("warningPlayers");
+  Place(warning, {0.5f, 0.5f}, {960, 600});
+  warning.AddComponent<Image>().color = {0.2f, 0.2f, 0.22f, 0.97f};
+  MakeText(warning, "Message", "You are the only player in the game", 44, {0.5f, 0.8f}, kWide)
+      .color = {1, 1, 1, 1};
+  MakeButton(warning, "StartAnyway", "Start anyway", {0.5f, 0.5f}, kWide).onClick.Add([&menu] {
+    menu.ButtonStartGameClicked(false);
+  });
+  MakeButton(warning, "KeepWaiting", "Wait for players", {0.5f, 0.2f}, kWide)
+      .onClick.Add([&warning] { warning.SetActive(false); });
+  warning.SetActive(false);
+  menu.warningPlayers = &warning;
+}
+
+void BuildSettings(GameObject& settings, MenuScript& menu, const ClientConfig& config) {
+  auto& script = settings.AddComponent<SettingsScript>();
+  script.discordUrl = config.pages.discord;
+  script.termsAndConditionsUrl = config.pages.termsAndConditions;
+  script.privacyPolicyUrl = config.pages.privacyPolicy;
+  menu.NameField = &NickField(settings, "NameField", 1, [&menu] { menu.OnNickChanged(); });
+  Label(settings, "UserIDLabel", "", 2).gameObject().AddComponent<UserIDLabel>();
+  Label(settings, "DeviceIDLabel", "", 3).gameObject().AddComponent<DeviceIDLabel>();
+  const std::pair<const char*, const char*> switches[] = {{kVibrationsKey, "Vibrations"},
+                                                          {kDebuggerKey, "Debug console"}};
+  int row = 4;
+  for (const auto& [key, caption] : switches) {
+    Toggle& toggle = MakeToggle(settings, key, caption, Row(row++), kWide);
+    toggle.gameObject().AddComponent<PlayerPrefToggleInitializer>().playerPrefString = key;
+    const bool vibration = std::string(key) == kVibrationsKey;
+    toggle.onValueChanged.Add([&script, vibration](bool on) {
+      if (vibration)
+        script.VibrateOnOff(on);
+      else
+        script.ShowHideDebugger(on);
+    });
+  }
+  Action(settings, "Discord", "Community chat", 6, [&script] { script.Discord(); });
+  Action(settings, "TermsAndConditions", "Terms and conditions", 7,
+         [&script] { script.TermsAndConditions(); });
+  Action(settings, "PrivacyPolicy", "Privacy policy", 8, [&script] { script.PrivacyPolicy(); });
+  Action(settings, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
+}
+
+void ConfigureRequests(MenuScript& menu, const ClientConfig& config) {
+  config.Configure(menu.sendUpdateGameStatus, "sendUpdateGameStatus");
+  config.Configure(menu.getGameStatus, "getGameStatus");
+  config.Configure(menu.getLatestJoinedGame, "getLatestJoinedGame");
+  config.Configure(menu.getPlayersInGame, "getPlayersInGame");
+  config.Configure(menu.getNearbyGames, "getNearbyGames");
+  config.Configure(menu.joinGame, "joinGame");
+  config.Configure(menu.leaveGame, "leaveGame");
+  config.Configure(menu.createNewGame, "createNewGame");
+  config.Configure(menu.getStats, "getStats");
+  Wire(menu.getGameStatus.restEvent, menu, &MenuScript::SetGameStatus);
+  Wire(menu.getLatestJoinedGame.restEvent, menu, &MenuScript::SetLatestJoinedGameKey);
+  Wire(menu.getPlayersInGame.restEvent, menu, &MenuScript::SetPlayersInGame);
+  Wire(menu.getNearbyGames.restEvent, menu, &MenuScript::SetNearbyGames);
+  Wire(menu.joinGame.restEvent, menu, &MenuScript::SetGameJoin);
+  Wire(menu.createNewGame.restEvent, menu, &MenuScript::CreateGameClient);
+  Wire(menu.getStats.restEvent, menu, &MenuScript::SetGameStats);
+}
+
+}  // namespace
+
+void BuildMenuScene(Scene& scene, const ClientConfig& config) {
+  for (const char* sprite : {"Sprites/wanted", "Sprites/bountyhunter"})
+    scene.engine().resources().RegisterSprite(sprite);
+
+  // The background street map, centred and pulsed by the menu.
+  GameObject& map = scene.CreateRoot("Map");
+  map.AddComponent<MapView>().tileServer = config.map;
+  map.transform().localScale = {MenuScript::kMapScale, MenuScript::kMapScale,
+                                MenuScript::kMapScale};
+
   GameObject& canvas = MakeCanvas(scene, "MenuCanvas");
-  MakePanel(canvas, "Background", {0.93f, 0.91f, 0.85f, 1});
-  MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.75f}, {900, 160});
-  MakeText(canvas, "Subtitle", "Menu", 48, {0.5f, 0.65f}, {900, 80});
+  MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.95f}, {900, 120});
+  auto& menu = scene.CreateRoot("Menu").AddComponent<MenuScript>();
+  menu.interval = static_cast<float>(config.intervals.MenuScript);
+  ConfigureRequests(menu, config);
+
+  GameObject& groupObject = canvas.AddChild("MenuGroup");
+  Place(groupObject, {0.5f, 0.5f}, {1080, 1680}, {0, -100});
+  auto& group = groupObject.AddComponent<MenuGroup>();
+  menu.menuGroup = &group;
+
+  GameObject& start = MakeScreen(groupObject, "menuStart", "Main menu");
+  menu.menuStart = &start;
+  group.startupMenu = &start;
+  Action(start, "MenuCreateGame", "Create game", 2, [&menu] { menu.MenuCreateGameClicked(); });
+  Action(start, "MenuJoinGame", "Join nearby game", 3, [&menu] { menu.MenuJoinGameClicked(); });
+  Action(start, "MenuJoinWithCode", "Join with code", 4,
+         [&menu] { menu.MenuJoinWithCodeClicked(); });
+  Action(start, "MenuStats", "Statistics", 5, [&menu] { menu.MenuStatsClicked(); });
+  Action(start, "MenuSettings", "Settings", 6, [&menu] { menu.MenuSettingsClicked(); });
+  Action(start, "OpenTutorialBtn", "Tutorial", 7, [&menu] { menu.OpenTutorialBtn(); });
+
+  GameObject& create = MakeScreen(groupObject, "menuCreate", "Create game");
+  menu.menuCreate = &create;
+  menu.NameFieldGameCreate =
+      &NickField(create, "NameFieldGameCreate", 1, [&menu] { menu.OnNickChangedGameCreate(); });
+  menu.ParamRevealTimeControl = &NumberField(create, "ParamRevealTimeControl",
+                                             "Seconds between reveals", 3, WholeNumbers(10, 3600));
+  menu.ParamMaxGameTimeControl =
+      // Minutes may have a fraction, written with the device's decimal separator.
+      &NumberField(create, "ParamMaxGameTimeControl", "Game length in minutes", 4,
+                   std::make_shared<RegexValidator>("^[0-9]{1,3}([.,][0-9]{1,2})?$"));
+  menu.ParamGameRadiusControl = &NumberField(create, "ParamGameRadiusControl", "Radius in metres",
+                                             5, WholeNumbers(50, 20000));
+  menu.ParamHeadStartControl = &NumberField(create, "ParamHeadStartControl",
+                                            "Head start in seconds", 6, WholeNumbers(0, 3600));
+  Action(create, "MenuCreateLobby", "Create", 8, [&menu] { menu.MenuCreateLobbyClicked(); });
+  Action(create, "ButtonCancelCreateLobby", "Cancel", 9,
+         [&menu] { menu.ButtonCancelCreateLobbyClicked(); });
+
+  GameObject& join = MakeScreen(groupObject, "menuJoin", "Nearby games");
+  menu.menuJoin = &join;
+  menu.NameFieldJoinNearby =
+      &NickField(join, "NameFieldJoinNearby", 1, [&menu] { menu.OnNickChangedJoinNearby(); });
+  const std::pair<const char*, void (MenuScript::*)()> games[] = {
+      {"GameButton01", &MenuScript::JoinGame01BtnClicked},
+      {"GameButton02", &MenuScript::JoinGame02BtnClicked},
+      {"GameButton03", &MenuScript::JoinGame03BtnClicked}};
+  Button** gameButtons[] = {&menu.GameButton01, &menu.GameButton02, &menu.GameButton03};
+  for (int i = 0; i < 3; ++i) {
+    Button& b = MakeButton(join, games[i].first, "Empty", {0.5f, 0.62f - 0.19f * i}, {900, 300});
+    b.onClick.Add([&menu, action = games[i].second] { (menu.*action)(); });
+    if (Text* label = b.gameObject().GetComponentInChildren<Text>(true))
+      label->fontSize = 34;
+    *gameButtons[i] = &b;
+  }
+  Action(join, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
+
+  GameObject& lobby = MakeScreen(groupObject, "menuLobbyJoin", "Lobby");
+  menu.menuLobbyJoin = &lobby;
+  BuildLobby(lobby, menu, config, scene);
+
+  GameObject& stats = MakeScreen(groupObject, "menuStats", "Statistics");
+  menu.menuStats = &stats;
+  Label(stats, "BountyHuntCaption", "Won as Bounty Hunter", 2);
+  menu.StatBountyHuntValueTxt = &Label(stats, "StatBountyHuntValueTxt", "", 3);
+  Label(stats, "OutlawCaption", "Won as Outlaw", 4);
+  menu.StatOutlawValueTxt = &Label(stats, "StatOutlawValueTxt", "", 5);
+  Label(stats, "RunKMCaption", "Distance run", 6);
+  menu.StatRunKMValueTxt = &Label(stats, "StatRunKMValueTxt", "", 7);
+  Action(stats, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
+
+  GameObject& code = MakeScreen(groupObject, "menujoinWithCode", "Join with code");
+  menu.menujoinWithCode = &code;
+  menu.NameFieldJoinCode =
+      &NickField(code, "NameFieldJoinCode", 1, [&menu] { menu.OnNickChangedJoinCode(); });
+  Label(code, "JoinCodeCaption", "Join code", 3);
+  menu.JoinCodeInputControl =
+      &MakeInputField(code, "JoinCodeInputControl", "", Row(4), kField).gameObject();
+  Action(code, "MenuJoinGameWithCode", "Join", 6, [&menu] { menu.MenuJoinGameWithCodeClicked(); });
+  Action(code, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
+
+  GameObject& settings = MakeScreen(groupObject, "menuSettings", "Settings");
+  menu.menuSettings = &settings;
+  BuildSettings(settings, menu, config);
+
+  GameObject& noGps = MakeScreen(groupObject, "menuNoGPS", "No location");
+  menu.menuNoGPS = &noGps;
+  Label(noGps, "Message", "Turn on location to play", 3);
+  Action(noGps, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
+
+  // Join failures of both join screens show here, over whichever screen is open.
+  menu.GameFindTextControl = &MakeText(canvas, "GameFindTextControl", "", 44, {0.5f, 0.08f}, kWide);
+  menu.GameFindTextControl->color = {0.8f, 0.1f, 0.1f, 1};
+  menu.GameFindTextControl->gameObject().SetActive(false);
+
+  GameObject& consoleCanvas = MakeCanvas(scene, "DebugConsole", 200);
+  auto& console = consoleCanvas.AddComponent<DebugConsole>();
+  Text& surface = MakeText(consoleCanvas, "Surface", "", 24, {0.5f, 0.5f}, {1080, 1920});
+  surface.raycastTarget = false;
+  surface.color = {0.1f, 0.9f, 0.2f, 1};
+  console.Surface = &surface;
+  surface.gameObject().SetActive(false);
 }
 
 }  // namespace pursuit

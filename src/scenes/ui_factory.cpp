@@ -52,4 +52,24 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
   return button;
 }
 
+InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,
+                           Vec2 anchor, Vec2 size) {
+  GameObject& object = parent.AddChild(name);
+  Place(object, anchor, size);
+  object.AddComponent<Image>().color = {1, 1, 1, 1};
+  InputField& field = object.AddComponent<InputField>();
+  field.SetTextWithoutNotify(text);
+  return field;
+}
+
+Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption,
+                   Vec2 anchor, Vec2 size) {
+  GameObject& object = parent.AddChild(name);
+  Place(object, anchor, size);
+  object.AddComponent<Image>().color = {0.85f, 0.85f, 0.85f, 1};
+  Toggle& toggle = object.AddComponent<Toggle>();
+  MakeText(object, "Label", caption, 40, {0.5f, 0.5f}, size).raycastTarget = false;
+  return toggle;
+}
+
 }  // namespace pursuit

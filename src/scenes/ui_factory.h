@@ -6,9 +6,11 @@
 #include "platform/button.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
+#include "platform/input_field.h"
 #include "platform/rect_transform.h"
 #include "platform/scene.h"
 #include "platform/text.h"
+#include "platform/toggle.h"
 
 namespace pursuit {
 
@@ -26,6 +28,14 @@ Text& MakeText(GameObject& parent, const std::string& name, const std::string& t
 
 // A button with a background and a label child named "Text".
 Button& MakeButton(GameObject& parent, const std::string& name, const std::string& label,
+                   Vec2 anchor, Vec2 size);
+
+// A text entry field on a light background.
+InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,
+                           Vec2 anchor, Vec2 size);
+
+// An on/off switch with a caption on it.
+Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption,
                    Vec2 anchor, Vec2 size);
 
 }  // namespace pursuit

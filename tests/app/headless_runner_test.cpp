@@ -76,10 +76,10 @@ TEST_F(HeadlessRunnerTest, ExitStatusTellsPassFailAndBadScript) {
     const char* message;
   };
   const Case cases[] = {
-      {"until Subtitle Menu 5\nexpect Subtitle Menu\nquit\nexpect Subtitle Never\n", 0, ""},
-      {"until Subtitle \"Menu\"\nexpect Title \"Pursuit\"\n", 0, ""},
-      {"until Subtitle Menu\nexpect Subtitle Elsewhere\n", 1,
-       "script line 2 (expect): 'Subtitle' shows \"Menu\", expected \"Elsewhere\""},
+      {"until Heading menu 5\nexpect Heading \"Main menu\"\nquit\nexpect Heading Never\n", 0, ""},
+      {"until Heading \"Main menu\"\nexpect Title \"Pursuit\"\n", 0, ""},
+      {"until Heading menu\nexpect Heading Elsewhere\n", 1,
+       "script line 2 (expect): 'Heading' shows \"Main menu\", expected \"Elsewhere\""},
       {"until Nowhere 0.2\n", 1, "'Nowhere' never came up within 0.2 s; there is no such object"},
       {"wait 1\ntap Nothing\n", 1, "no active control named 'Nothing'"},
       {"wait 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},

@@ -36,7 +36,7 @@ struct Outcome {
 Outcome StartUp(const testing::TempDir& dir, const std::string& config, bool expectUpdate,
                 RunResult& r) {
   const std::string script =
-      std::string(expectUpdate ? "until UpdateText 10\n" : "until Subtitle Menu 10\n") +
+      std::string(expectUpdate ? "until UpdateText 10\n" : "until Heading menu 10\n") +
       "wait 1\ndump\n";
   r = testing::RunHeadless(PURSUIT_HEADLESS, dir.path(), script,
                            "--fast --device-id phone-42 --config " + config);

@@ -47,7 +47,7 @@ class GameSceneFixture : public ::testing::Test {
     h.prefs().SetInt(kVibrationsKey, 1);
     config = backend.Config();
     h.engine().scenes().Register(kLoadingScreen, BuildLoadingScreen);
-    h.engine().scenes().Register(kMenuScene, BuildMenuScene);
+    h.engine().scenes().Register(kMenuScene, [this](Scene& s) { BuildMenuScene(s, config); });
   }
 
   // Loads the game scene and runs its first frame; `adjust` may change the controller before.

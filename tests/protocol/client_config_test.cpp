@@ -42,6 +42,7 @@ TEST_F(ClientConfigTest, TheShippedFileConfiguresEveryRequestObject) {
   EXPECT_EQ(c.TryCatchUrlTemplate(), "https://" + c.catchHost + "/api/TryCatch?id={0}&gameId={1}");
   EXPECT_EQ(c.intervals.PingManager, 1);
   EXPECT_EQ(c.map.maxZoom, 19);
+  EXPECT_TRUE(c.pages.discord.starts_with("https://"));
   EXPECT_THROW(c.Function("getNothing"), std::out_of_range);
 }
 
@@ -112,6 +113,9 @@ TEST_F(ClientConfigTest, NamesTheFileAndTheKeyOfEveryMistake) {
        "map.urlTemplate: expected a tile address with {x} in it"},
       {"zoom range reversed", [](json& d) { d["map"]["maxZoom"] = -1; },
        "map.maxZoom: expected a whole number from 0 to 22"},
+      {"a page that is not a web address",
+       [](json& d) { d["pages"]["privacyPolicy"] = "file:///etc/passwd"; },
+       "pages.privacyPolicy: expected an http:// or https:// address"},
       {"not an object", [](json& d) { d = json::array(); }, "expected an object"},
   };
   for (const Case& c : cases) {

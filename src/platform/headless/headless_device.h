@@ -30,11 +30,13 @@ class HeadlessDevice final : public Device,
   void Vibrate() override { ++vibrations_; }
   void SetKeepScreenOn(bool on) override { keepScreenOn_ = on; }
   std::string Name() const override { return identity_.name; }
+  void SetName(std::string name) { identity_.name = std::move(name); }
   std::string UniqueId() const override { return identity_.uniqueId; }
   DeviceType Type() const override;
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
   char DecimalSeparator() const override { return identity_.decimalSeparator; }
+  void SetDecimalSeparator(char separator) { identity_.decimalSeparator = separator; }
 
   // On Android every permission starts unanswered; elsewhere all are held. A request waits for
   // the script's answer.
