@@ -119,17 +119,7 @@ class MenuSceneFixture : public ::testing::Test {
     ASSERT_NE(menu, nullptr);
   }
 
-  // Runs frames until the condition holds; false after 10 s of wall-clock time.
-  bool RunUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      h.Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& condition) { return h.RunUntil(condition); }
   // Runs frames covering `seconds` of the simulated clock, letting answers arrive meanwhile.
   void RunFor(double seconds) {
     const double end = h.engine().time().unscaledTime + seconds;

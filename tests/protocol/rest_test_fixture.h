@@ -23,17 +23,7 @@ class RestFixture : public ::testing::Test {
     h.LoadScene("S", [&](Scene& s) { host = &s.CreateRoot("Host").AddComponent<Host>(); });
   }
 
-  // Runs frames until the condition holds; false after 10 s of wall-clock time.
-  bool RunUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      h.Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& condition) { return h.RunUntil(condition); }
   bool RunUntilIdle() {
     return RunUntil([&] { return host->RunningTaskCount() == 0; });
   }

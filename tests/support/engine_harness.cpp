@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace pursuit::testing {
 
@@ -44,6 +45,17 @@ void EngineHarness::Frame(int count) {
     clock_.Advance(frameSeconds_);
     engine_->Frame();
   }
+}
+
+bool EngineHarness::RunUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 Scene& EngineHarness::LoadScene(const std::string& name, std::function<void(Scene&)> build) {

@@ -39,6 +39,9 @@ class EngineHarness {
   FilePreferenceStore& prefs() { return *prefs_; }
 
   void Frame(int count = 1);
+  // Runs frames until the condition holds, giving network answers real time to arrive (a
+  // millisecond between frames); false after 10 s of wall-clock time.
+  bool RunUntil(const std::function<bool()>& condition);
   // Registers a scene built by `build` and runs frames until it is loaded; returns it.
   Scene& LoadScene(const std::string& name, std::function<void(Scene&)> build);
 
