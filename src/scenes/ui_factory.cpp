@@ -41,11 +41,22 @@ Text& MakeText(GameObject& parent, const std::string& name, const std::string& t
   return t;
 }
 
-Button& MakeButton(GameObject& parent, const std::string& name, const std::string& label,
-                   Vec2 anchor, Vec2 size) {
+namespace {
+
+// A placed element on a coloured background, the base of every control.
+GameObject& MakeBackedElement(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 size,
+                              Color background) {
   GameObject& object = parent.AddChild(name);
   Place(object, anchor, size);
-  object.AddComponent<Image>().color = {0.95f, 0.75f, 0.2f, 1};
+  object.AddComponent<Image>().color = background;
+  return object;
+}
+
+}  // namespace
+
+Button& MakeButton(GameObject& parent, const std::string& name, const std::string& label,
+                   Vec2 anchor, Vec2 size) {
+  GameObject& object = MakeBackedElement(parent, name, anchor, size, {0.95f, 0.75f, 0.2f, 1});
   Button& button = object.AddComponent<Button>();
   Text& text = MakeText(object, "Text", label, 40, {0.5f, 0.5f}, size);
   text.raycastTarget = false;
@@ -54,9 +65,7 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
 
 InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,
                            Vec2 anchor, Vec2 size) {
-  GameObject& object = parent.AddChild(name);
-  Place(object, anchor, size);
-  object.AddComponent<Image>().color = {1, 1, 1, 1};
+  GameObject& object = MakeBackedElement(parent, name, anchor, size, {1, 1, 1, 1});
   InputField& field = object.AddComponent<InputField>();
   field.SetTextWithoutNotify(text);
   return field;
@@ -64,9 +73,7 @@ InputField& MakeInputField(GameObject& parent, const std::string& name, const st
 
 Toggle& MakeToggle(GameObject& parent, const std::string& name, const std::string& caption,
                    Vec2 anchor, Vec2 size) {
-  GameObject& object = parent.AddChild(name);
-  Place(object, anchor, size);
-  object.AddComponent<Image>().color = {0.85f, 0.85f, 0.85f, 1};
+  GameObject& object = MakeBackedElement(parent, name, anchor, size, {0.85f, 0.85f, 0.85f, 1});
   Toggle& toggle = object.AddComponent<Toggle>();
   MakeText(object, "Label", caption, 40, {0.5f, 0.5f}, size).raycastTarget = false;
   return toggle;
