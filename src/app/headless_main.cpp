@@ -72,8 +72,21 @@ int main(int argc, char** argv) {
   std::istream& script = o.script == "-" ? std::cin : scriptFile;
 
   DebugLog log;
-  FilePreferenceStore prefs(
-      o.prefs.empty() ? FilePreferenceStore::DefaultPath() : std::filesystem::path(o.prefs), log);
+  // Only the default place is made on first run; a named file's folder must already exist.
+  std::filesystem::path prefsPath = o.prefs;
+  if (prefsPath.empty()) {
+    prefsPath = FilePreferenceStore::DefaultPath();
+    std::error_code ec;
+    std::filesystem::create_directories(prefsPath.parent_path(), ec);
+  }
+  std::unique_ptr<FilePreferenceStore> prefsStore;
+  try {
+    prefsStore = std::make_unique<FilePreferenceStore>(prefsPath, log);
+  } catch (const std::exception& e) {
+    std::cerr << "pursuit-headless: " << e.what() << '\n';
+    return 2;
+  }
+  FilePreferenceStore& prefs = *prefsStore;
   HeadlessDevice device({o.deviceName, o.deviceId, o.platform, o.decimalComma ? ',' : '.'});
   std::unique_ptr<CurlHttpClient> http;
   try {

@@ -100,9 +100,15 @@ StringMap MenuScript::DefaultParams() {
 
 std::string MenuScript::GetClientId() {
   PreferenceStore& prefs = engine().preferences();
-  if (prefs.HasKey(kClientIdKey))
-    return prefs.GetString(kClientIdKey);
-  log().Info("clientid do not exist. Creating a new");
+  if (prefs.HasKey(kClientIdKey)) {
+    std::string stored = prefs.GetString(kClientIdKey);
+    if (!stored.empty())
+      return stored;
+    // A number under the key reads as "": every request would carry an empty player id.
+    log().Warning("the stored client id is not a text; creating a new one");
+  } else {
+    log().Info("clientid do not exist. Creating a new");
+  }
   std::string id = NewClientId();
   prefs.SetString(kClientIdKey, id);
   return id;

@@ -4,8 +4,27 @@
 
 namespace pursuit {
 
-RestExchange::RestExchange(const AzureFunction& function, const RestOptions& options)
-    : function_(function), options_(options) {}
+namespace {
+
+struct InFlightSlot {
+  explicit InFlightSlot(std::shared_ptr<std::size_t> c) : count(std::move(c)) { ++*count; }
+  ~InFlightSlot() { --*count; }
+  InFlightSlot(const InFlightSlot&) = delete;
+  InFlightSlot& operator=(const InFlightSlot&) = delete;
+  std::shared_ptr<std::size_t> count;
+};
+
+}  // namespace
+
+std::shared_ptr<void> InFlightCount::Take() {
+  if (*count_ >= kLimit)
+    return nullptr;
+  return std::make_shared<InFlightSlot>(count_);
+}
+
+RestExchange::RestExchange(const AzureFunction& function, const RestOptions& options,
+                           InFlightCount& inFlight)
+    : function_(function), options_(options), inFlight_(inFlight) {}
 
 DebugLog& RestExchange::log() const {
   return Engine::Current().log();
@@ -20,6 +39,12 @@ FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest
     co_return;
   }
   url_ = *url;
+  slot_ = inFlight_.Take();
+  if (!slot_) {
+    log().Warning(function_.name + ": " + std::to_string(inFlight_.count()) +
+                  " requests are still waiting for an answer; this one is not sent");
+    co_return;
+  }
   if (options_.debug)
     log().Info("GET: " + url_);
   request.url = url_;

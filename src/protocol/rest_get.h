@@ -23,13 +23,14 @@ class RestGET {
   RestOptions options;
   Event<const std::optional<T>&> restEvent;
   Event<> restEventError;
+  InFlightCount inFlight;
 
   // One request per call; nothing happens until the task is started on the owner, and nothing
   // fires once the owner (and with it the task) is gone.
   FrameTask Send(std::vector<RestArgument> parameters) {
     // A named request: g++ 12 mishandles a temporary that lives across the suspension.
     HttpRequest request;
-    RestExchange exchange(function, options);
+    RestExchange exchange(function, options, inFlight);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     Deliver(exchange);
   }

@@ -22,6 +22,7 @@ class RestPOST {
   AzureFunction function;
   RestOptions options;
   Event<const std::optional<T>&> restEvent;
+  InFlightCount inFlight;
 
   // data: the JSON body (EncodeBody). A failed request usually has an empty body, so the
   // handlers get no record.
@@ -30,7 +31,7 @@ class RestPOST {
     request.method = "POST";
     request.body = std::move(data);
     request.headers.emplace_back("Content-Type", "application/json");
-    RestExchange exchange(function, options);
+    RestExchange exchange(function, options, inFlight);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     if (exchange.sent())
       DeliverAnswer(exchange, restEvent);

@@ -7,7 +7,7 @@ namespace pursuit {
 FrameTask RestSEND::Send(std::vector<RestArgument> parameters) {
   // A named request: g++ 12 mishandles a temporary that lives across the suspension.
   HttpRequest request;
-  RestExchange exchange(function, options);
+  RestExchange exchange(function, options, inFlight);
   co_await exchange.Perform(std::move(parameters), std::move(request));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/frame_task.h"
 #include "protocol/azure_function.h"
+#include "protocol/rest_exchange.h"
 #include "protocol/rest_options.h"
 
 namespace pursuit {
@@ -13,6 +14,7 @@ class RestSEND {
  public:
   AzureFunction function;
   RestOptions options;
+  InFlightCount inFlight;
 
   FrameTask Send(std::vector<RestArgument> parameters);
 };

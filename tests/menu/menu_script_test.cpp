@@ -9,6 +9,7 @@
 #include "game/client_script.h"
 #include "location/gps.h"
 #include "menu_scene_fixture.h"
+#include "platform/file_preference_store.h"
 #include "platform/image.h"
 #include "protocol/date_time.h"
 #include "protocol/number_format.h"
@@ -58,6 +59,29 @@ TEST_F(MenuScriptTest, FirstStartMakesAndKeepsTheClientIdAndNickname) {
   EXPECT_EQ(h.log().Entries().size(), lines);
   ASSERT_TRUE(RunUntilCalled("GetLatestJoinedGame"));
   EXPECT_EQ(backend.Calls("GetLatestJoinedGame")[0].query.at("playerId"), id);
+}
+
+TEST_F(MenuScriptTest, AClientIdOfTheWrongKindIsReplacedOnce) {
+  h.prefs().SetInt(kClientIdKey, 5);
+  OpenMenu();
+  const std::string id = menu->GetClientId();
+  EXPECT_TRUE(Uuid::Parse(id)) << id;
+  EXPECT_EQ(h.prefs().GetString(kClientIdKey), id);
+  EXPECT_TRUE(h.log().Contains("the stored client id is not a text; creating a new one"));
+  EXPECT_EQ(menu->GetClientId(), id);
+  ASSERT_TRUE(RunUntilCalled("GetLatestJoinedGame"));
+  EXPECT_EQ(backend.Calls("GetLatestJoinedGame")[0].query.at("playerId"), id);
+}
+
+TEST_F(MenuScriptTest, ANicknameTypedWithAStrayByteIsStoredAsText) {
+  OpenMenu();
+  Tap("MenuSettings");
+  Type("NameField", "Fo\xffx");
+  EXPECT_EQ(menu->GetClientNick(), "Fo\uFFFDx");
+  // The store keeps working for the rest of the run.
+  Type("NameField", "Fox");
+  EXPECT_EQ(menu->GetClientNick(), "Fox");
+  EXPECT_EQ(FilePreferenceStore(h.prefs().path(), h.log()).GetString(kClientNickKey), "Fox");
 }
 
 TEST_F(MenuScriptTest, AClearedNicknameStaysEmpty) {
