@@ -113,7 +113,7 @@ std::optional<std::string> BaseUrlProblem(const std::string& url) {
 
 // Parses the text, naming the dotted key of a number out of range and refusing a key given twice
 // in one object (the parser would silently keep the last one).
-json ParseNamingKeys(const Reader& in, const std::string& text) {
+json ParseNamingKeys(const Reader& in, std::string_view text) {
   struct Level {
     bool object = false;
     std::string key;
@@ -209,7 +209,12 @@ ClientConfig LoadClientConfig(const std::filesystem::path& file) {
     in.Fail("", "cannot open the configuration file");
   std::ostringstream text;
   text << stream.rdbuf();
-  const json doc = ParseNamingKeys(in, text.str());
+  return ParseClientConfig(text.str(), file);
+}
+
+ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::path& file) {
+  const Reader in(file.string());
+  const json doc = ParseNamingKeys(in, text);
 
   in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map", "pages"});
   ClientConfig c;

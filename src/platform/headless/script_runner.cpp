@@ -194,6 +194,25 @@ GameObject* ScriptRunner::Lookup(const std::string& name) const {
 }
 
 int ScriptRunner::Run(std::istream& script) {
+  const auto lines = Parse(script);
+  if (!lines)
+    return 2;
+  for (const ScriptLine& line : *lines) {
+    if (line.command == "quit")
+      return 0;
+    try {
+      commands_.at(line.command).execute(line);
+    } catch (const ScriptFailure& failure) {
+      out_.flush();
+      err_ << "script line " << line.number << " (" << line.command << "): " << failure.what()
+           << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::optional<std::vector<ScriptLine>> ScriptRunner::Parse(std::istream& script) {
   std::vector<ScriptLine> lines;
   std::string raw;
   int number = 0;
@@ -232,21 +251,8 @@ int ScriptRunner::Run(std::istream& script) {
     lines.push_back(std::move(line));
   }
   if (malformed)
-    return 2;
-
-  for (const ScriptLine& line : lines) {
-    if (line.command == "quit")
-      return 0;
-    try {
-      commands_.at(line.command).execute(line);
-    } catch (const ScriptFailure& failure) {
-      out_.flush();
-      err_ << "script line " << line.number << " (" << line.command << "): " << failure.what()
-           << '\n';
-      return 1;
-    }
-  }
-  return 0;
+    return std::nullopt;
+  return lines;
 }
 
 void ScriptRunner::Until(const ScriptLine& line) {
