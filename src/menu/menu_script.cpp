@@ -271,10 +271,14 @@ void MenuScript::MenuCreateLobbyClicked() {
   gameParameters.Set("paramCenterY", FormatPosition(xy.y));
   gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
 
-  gameStatus = "0";
+  NewLobby();
   joinedGameId = "";
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: loading...";
+  // Only the creation's answer, through the join, shows them; until then there is no game to
+  // start.
+  Show(ClickToSelectOutLawTxt, false);
+  Show(StartButton, false);
   FrameTask task = createNewGame.Send(EncodeBody(gameParameters), {clientId});
   StartTask(std::move(task));
   if (menuGroup)
@@ -306,7 +310,7 @@ void MenuScript::SetPlayersInGame(const std::optional<PlayersInGameResponse>& p)
 
 void MenuScript::RefreshJoinedGameStatus() {
   if (!joinedGameId.empty()) {
-    FrameTask task = getGameStatus.Send({joinedGameId});
+    FrameTask task = PollGameStatus();
     StartTask(std::move(task));
   }
   if (gameStatus == "1" || gameStatus == "2") {
@@ -317,9 +321,28 @@ void MenuScript::RefreshJoinedGameStatus() {
   }
 }
 
+FrameTask MenuScript::PollGameStatus() {
+  const int lobby = lobbyVisit;
+  ++statusPolls;
+  // Named: g++ 12 cannot take a braced list inside a co_await operand.
+  FrameTask poll = getGameStatus.Send({joinedGameId});
+  co_await std::move(poll);
+  --statusPolls;
+  if (lobby != lobbyVisit)
+    --staleStatusPolls;
+}
+
 void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
-  if (status)
+  // Answers arrive in any order: while a poll for a lobby left behind may still answer, no
+  // answer can be told apart from its "1", so none is taken; the next period asks again.
+  if (status && staleStatusPolls == 0)
     gameStatus = *status;
+}
+
+void MenuScript::NewLobby() {
+  gameStatus = "0";
+  ++lobbyVisit;
+  staleStatusPolls = statusPolls;
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
@@ -341,6 +364,7 @@ void MenuScript::ButtonStartGameClicked(bool checkCount) {
 void MenuScript::ButtonBackClickedFromLobby() {
   FrameTask task = leaveGame.Send({joinedGameId, GetClientId()});
   StartTask(std::move(task));
+  NewLobby();
   if (menuGroup)
     menuGroup->SwitchMenu(menuStart);
 }
@@ -462,6 +486,8 @@ void MenuScript::SetGameJoin(const std::optional<GameJoinResponse>& resp) {
     }
     return;
   }
+  if (gameId != joinedGameId)
+    NewLobby();
   joinedGameId = gameId;
   if (GameFindTextControl)
     GameFindTextControl->text = "";

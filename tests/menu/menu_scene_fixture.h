@@ -44,15 +44,16 @@ class RecordingBackend {
       Call call{req.method, req.matches[1], {}, req.body};
       for (const auto& [k, v] : req.params)
         call.query[k] = v;
-      std::string body;
+      Reply reply;
       {
         std::lock_guard lock(mutex_);
         calls_.push_back(call);
         const auto it = answers_.find(call.function);
         if (it != answers_.end())
-          body = it->second(call);
+          reply = it->second;
       }
-      res.set_content(body, "application/json");
+      // Outside the lock, so that a slow answer holds up no other call.
+      res.set_content(reply ? reply(call) : std::string(), "application/json");
     };
     server.routes().Get(R"(/api/(\w+))", handle);
     server.routes().Post(R"(/api/(\w+))", handle);

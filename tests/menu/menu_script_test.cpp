@@ -84,6 +84,37 @@ TEST_F(MenuScriptTest, ANicknameTypedWithAStrayByteIsStoredAsText) {
   EXPECT_EQ(FilePreferenceStore(h.prefs().path(), h.log()).GetString(kClientNickKey), "Fox");
 }
 
+TEST_F(MenuScriptTest, ALateStatusOfALeftGameOpensNothingInTheNextLobby) {
+  // Game A's status answer comes late and says it started; game B's lobby is still open.
+  backend.Answer("GetGameStatus", [](const Call& c) {
+    if (c.query.at("gameId") == "A") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      return std::string("\"1\"");
+    }
+    return std::string("\"0\"");
+  });
+  OpenMenu();
+  auto joined = [](const char* id) {
+    GameJoinResponse r;
+    r.gameId = id;
+    r.gameKey = std::string("K") + id;
+    r.createdBy = "someone-else";
+    return std::optional<GameJoinResponse>(r);
+  };
+  menu->SetGameJoin(joined("A"));
+  ASSERT_TRUE(RunUntilCalled("GetGameStatus"));
+  menu->ButtonBackClickedFromLobby();
+  menu->SetGameJoin(joined("B"));
+  EXPECT_EQ(menu->gameStatus, "0");
+  RunFor(2);
+  EXPECT_EQ(gameSceneLoads, 0);
+  EXPECT_EQ(menu->gameStatus, "0");
+  EXPECT_EQ(Current(), menu->menuLobbyJoin);
+  // Game B starting still opens it.
+  backend.AnswerWith("GetGameStatus", "\"1\"");
+  ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
+}
+
 TEST_F(MenuScriptTest, AClearedNicknameStaysEmpty) {
   OpenMenu();
   Tap("MenuSettings");
@@ -150,6 +181,9 @@ TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJ
   Tap("MenuCreateLobby");
   EXPECT_EQ(Current(), menu->menuLobbyJoin);
   EXPECT_EQ(Shown("JoinCodeControl"), "Code: loading...");
+  // Nothing to start before the creation is answered.
+  EXPECT_FALSE(h.engine().Find("StartButton")->activeSelf());
+  EXPECT_FALSE(h.engine().Find("ClickToSelectOutLawTxt")->activeSelf());
 
   ASSERT_TRUE(RunUntilCalled("JoinGame"));
   const Call create = backend.Calls("CreateNewGame").at(0);
