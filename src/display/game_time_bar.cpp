@@ -21,7 +21,7 @@ void GameTimeBar::Update() {
   if (ClientScript::startTime == kEarliestDateTime)
     return;
   const std::string* text = ClientScript::parameters->Find("paramMaxGameTime");
-  const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
+  const auto M = text ? ParseEitherDecimal(*text) : std::nullopt;
   // A game length of 0 has no share left to show.
   if (!M || !(*M > 0))
     return;

@@ -42,7 +42,7 @@ void PingManager::Update() {
 bool PingManager::OutlawDuringGame() const {
   const std::string* text =
       ClientScript::parameters ? ClientScript::parameters->Find("paramMaxGameTime") : nullptr;
-  const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
+  const auto M = text ? ParseEitherDecimal(*text) : std::nullopt;
   // Without the game length nothing may be shown or opened yet.
   if (!M)
     return true;

@@ -243,7 +243,8 @@ void MenuScript::MenuCreateLobbyClicked() {
   const std::string clientId = GetClientId();
   const char separator = engine().device().DecimalSeparator();
   auto text = [](const InputField* f) { return f ? f->text() : std::string(); };
-  const std::optional<double> minutes = ParseDecimal(text(ParamMaxGameTimeControl), separator);
+  // The field's validator takes either separator; so does the creation.
+  const std::optional<double> minutes = ParseEitherDecimal(text(ParamMaxGameTimeControl));
   if (!minutes)
     return;
   const float seconds = static_cast<float>(*minutes) * 60.0f;
@@ -539,10 +540,13 @@ void MenuScript::SetGameStats(const std::optional<StatsResponse>& r) {
   if (StatOutlawValueTxt)
     StatOutlawValueTxt->text = std::to_string(r->wonOutlaw) + "/" + std::to_string(r->playedOutlaw);
   if (StatRunKMValueTxt) {
-    // Whole metres first, ties to even (the default rounding mode), then kilometres.
+    // Whole metres first, ties to even (the default rounding mode), then kilometres. The
+    // hundredths are rounded on the decimal value, in whole numbers: 1005 m is 1.005 km exactly
+    // and shows 1.01, where 1005.0 / 1000 in binary lies just below the half.
     const double metres = std::nearbyint(static_cast<double>(r->metersTraveled));
+    const double hundredths = std::copysign(std::floor((std::fabs(metres) + 5) / 10), metres);
     StatRunKMValueTxt->text =
-        FormatFixed(metres / 1000, 2, engine().device().DecimalSeparator()) + " km";
+        FormatFixed(hundredths / 100, 2, engine().device().DecimalSeparator()) + " km";
   }
 }
 

@@ -225,7 +225,9 @@ TEST_F(MenuScriptTest, TypedParametersAreSentAndAnEmptyFieldKeepsTheDefault) {
   EXPECT_EQ(body.at("paramGameRadius"), "500");
 
   // Fractions of a minute, in the device's number format.
-  for (const auto& [separator, typed] : {std::pair{'.', "2.5"}, std::pair{',', "2,5"}}) {
+  // Either separator is taken on either device, as the field's validator takes both.
+  for (const auto& [separator, typed] : {std::pair{'.', "2.5"}, std::pair{',', "2,5"},
+                                         std::pair{',', "2.5"}, std::pair{'.', "2,5"}}) {
     h.device().SetDecimalSeparator(separator);
     Tap("ButtonBackFromLobby");
     Tap("MenuCreateGame");
@@ -462,7 +464,11 @@ TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
   EXPECT_EQ(Shown("StatBountyHuntValueTxt"), "3/7");
   EXPECT_EQ(Shown("StatOutlawValueTxt"), "1/2");
   EXPECT_EQ(Shown("StatRunKMValueTxt"), "12.35 km");
-  for (const auto& [metres, shown] : {std::pair{2500.5f, "2.50 km"}, std::pair{0.0f, "0.00 km"}}) {
+  // Halves of a hundredth go up however the quotient lies in binary.
+  for (const auto& [metres, shown] :
+       {std::pair{2500.5f, "2.50 km"}, std::pair{0.0f, "0.00 km"}, std::pair{1005.0f, "1.01 km"},
+        std::pair{1015.0f, "1.02 km"}, std::pair{4.4f, "0.00 km"}, std::pair{5.0f, "0.01 km"},
+        std::pair{-1005.0f, "-1.01 km"}, std::pair{1234565.0f, "1234.57 km"}}) {
     StatsResponse r;
     r.metersTraveled = metres;
     menu->SetGameStats(r);
