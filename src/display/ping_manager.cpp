@@ -25,10 +25,9 @@ void PingManager::Update() {
   if (IntervalPassed())
     StartTask(getPings.Send({MenuScript::joinedGameId}));
   const std::vector<Touch>& touches = engine().touches();
-  std::size_t down = 0;
-  for (const Touch& t : touches)
-    down += t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled ? 1 : 0;
-  if (down > 1)
+  // Every touch of the frame counts, the one lifting in it too: a finger that lands as another
+  // lifts makes two on the screen, not a tap.
+  if (touches.size() > 1)
     twoFingerTrigger = true;
   if (touches.empty())
     twoFingerTrigger = false;
