@@ -55,6 +55,10 @@ class SceneLoader : public Singleton<SceneLoader> {
   void LoadScene(int scene, int loadingScene);
   void LoadScene(std::string scene, std::string loadingScene);
 
+  // From the start of a change until its loading scene has gone; a change asked for meanwhile is
+  // refused.
+  bool Changing() const { return *changing; }
+
   // Asks the backend whether this version may be used; its answer decides the start-up.
   void CheckVersionAndLoadFirstScene();
   // An update demanded shows UpdateText and stops there; anything else goes on to the first
