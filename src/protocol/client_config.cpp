@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "protocol/utf8_text.h"
+
 namespace pursuit {
 namespace {
 
@@ -158,7 +160,8 @@ json ParseNamingKeys(const Reader& in, std::string_view text) {
   } catch (const json::out_of_range& e) {
     in.Fail(path(), std::string("the number is out of range: ") + e.what());
   } catch (const json::exception& e) {
-    in.Fail("", std::string("not valid JSON: ") + e.what());
+    // The parser quotes what it last read, which may be the stray byte itself.
+    in.Fail("", "not valid JSON: " + ToUtf8Text(e.what()));
   }
 }
 

@@ -154,6 +154,13 @@ TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey)
   EXPECT_EQ(good.status, 0) << good.err;
 }
 
+TEST(HeadlessOptionsTest, DeviceTextsBecomeUtf8) {
+  const auto parsed = ParseHeadlessOptions({"--device-name", "Fo\xffx", "--device-id", "id\xfe"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->deviceName, "Fo\uFFFDx");
+  EXPECT_EQ(parsed.options->deviceId, "id\uFFFD");
+}
+
 TEST(HeadlessOptionsTest, DecimalCommaSwitchesTheDevicesNumberFormat) {
   EXPECT_FALSE(ParseHeadlessOptions({}).options->decimalComma);
   const auto parsed = ParseHeadlessOptions({"--decimal-comma", "--fast"});

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_harness.h"
+#include "protocol/utf8_text.h"
 
 namespace pursuit {
 namespace {
@@ -200,6 +201,13 @@ TEST_F(ClientConfigTest, AMissingOrMalformedFileIsAnError) {
         }
       },
       ConfigError);
+  const auto stray = Write("{\"baseUrl\": \"https://h/\xff\"}");
+  try {
+    LoadClientConfig(stray);
+    ADD_FAILURE() << "loaded";
+  } catch (const ConfigError& e) {
+    EXPECT_TRUE(IsValidUtf8(e.what())) << e.what();
+  }
   const auto broken = Write("{\"baseUrl\": ");
   try {
     LoadClientConfig(broken);
