@@ -44,7 +44,7 @@ class PingManager : public Component {
  private:
   // The Outlaw sees and sends no pings while the game runs.
   bool OutlawDuringGame() const;
-  static Color SenderColor(const std::string& sender);
+  Color SenderColor(const std::string& sender) const;
 };
 
 }  // namespace pursuit

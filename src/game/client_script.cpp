@@ -11,6 +11,7 @@
 #include "location/border_script.h"
 #include "location/gps.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -42,9 +43,8 @@ double SecondsSince(UtcInstant now, UtcInstant start) {
   return std::chrono::duration<double>(now - start).count();
 }
 
-bool HoldsUnused(const ItemResponse& item) {
-  return item.activated == 0 && item.ownerId && ClientScript::ID &&
-         *item.ownerId == *ClientScript::ID;
+bool HoldsUnused(const ItemResponse& item, const std::optional<std::string>& playerId) {
+  return item.activated == 0 && item.ownerId && playerId && *item.ownerId == *playerId;
 }
 
 std::string Replace(std::string text, const std::string& placeholder, const std::string& value) {
@@ -60,12 +60,12 @@ bool ClientScript::IntervalPassed() const {
   return pursuit::IntervalPassed(interval, engine().time());
 }
 
-Vec2 ClientScript::LastLocation() {
-  return GPS::ToXY(GPS::Location());
+Vec2 ClientScript::LastLocation() const {
+  return GPS::ToXY(GPS::Location(engine()));
 }
 
-LocationFix ClientScript::LastPosition() {
-  return GPS::Location();
+LocationFix ClientScript::LastPosition() const {
+  return GPS::Location(engine());
 }
 
 Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
@@ -113,8 +113,8 @@ void ClientScript::Start() {
                                            {1, 1, 1, 1}});
   Show(itemButton, false);
   Show(ResultsButton, false);
-  MenuScript::gameCreatorIsRestarting = false;
-  StartTask(getParameters.Send({MenuScript::joinedGameId}));
+  Session::Of(engine()).gameCreatorIsRestarting = false;
+  StartTask(getParameters.Send(*this, {Session::Of(engine()).joinedGameId}));
   SendAndGetData();
 }
 
@@ -124,19 +124,20 @@ void ClientScript::Update() {
 }
 
 void ClientScript::SendAndGetData() {
-  if (GPS::Available()) {
+  if (GPS::Available(engine())) {
     const Vec2 xy = LastLocation();
     const LocationFix fix = LastPosition();
-    StartTask(sendPlayerData.Send({ID.value_or(""), FormatPosition(xy.x), FormatPosition(xy.y),
-                                   FormatPosition(fix.latitude), FormatPosition(fix.longitude), 0,
-                                   1, MenuScript::joinedGameId}));
+    StartTask(sendPlayerData.Send(
+        *this, {Session::Of(engine()).ID.value_or(""), FormatPosition(xy.x), FormatPosition(xy.y),
+                FormatPosition(fix.latitude), FormatPosition(fix.longitude), 0, 1,
+                Session::Of(engine()).joinedGameId}));
   }
-  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 0}));
-  StartTask(getItems.Send({MenuScript::joinedGameId}));
+  StartTask(getPlayerData.Send(*this, {Session::Of(engine()).joinedGameId, 0}));
+  StartTask(getItems.Send(*this, {Session::Of(engine()).joinedGameId}));
 }
 
 void ClientScript::ApplyParameters(const std::optional<StringMap>& paramsDict) {
-  parameters = paramsDict;
+  Session::Of(engine()).parameters = paramsDict;
   if (!paramsDict)
     return;
   const std::string* radius = paramsDict->Find("paramGameRadius");
@@ -164,12 +165,13 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
 
   if (LastCenterLatitude != gameData->centerLatitude ||
       LastCenterLongitude != gameData->centerLongitude)
-    mapNeedsCentering = true;
-  if (mapNeedsCentering) {
+    Session::Of(engine()).mapNeedsCentering = true;
+  if (Session::Of(engine()).mapNeedsCentering) {
     if (MapView* map = Map()) {
       map->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
-      map->UpdateMap(gameData->centerLatitude, gameData->centerLongitude, mapZoom);
-      mapNeedsCentering = false;
+      map->UpdateMap(gameData->centerLatitude, gameData->centerLongitude,
+                     Session::Of(engine()).mapZoom);
+      Session::Of(engine()).mapNeedsCentering = false;
       LastCenterLatitude = gameData->centerLatitude;
       LastCenterLongitude = gameData->centerLongitude;
       log().Info("Map was updated");
@@ -181,20 +183,22 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
   if (!started)
     return;
-  startTime = *started;
-  const double E = SecondsSince(engine().time().utcNow, startTime);
+  Session::Of(engine()).startTime = *started;
+  const double E = SecondsSince(engine().time().utcNow, Session::Of(engine()).startTime);
 
   const Player* me = nullptr;
   const std::vector<Player> none;
   const std::vector<Player>& list = gameData->Players ? *gameData->Players : none;
   for (const Player& p : list) {
-    if (p.id && ID && *p.id == *ID) {
+    if (p.id && Session::Of(engine()).ID && *p.id == *Session::Of(engine()).ID) {
       me = &p;
       break;
     }
   }
 
-  const std::string* headStartText = parameters ? parameters->Find("paramHeadStart") : nullptr;
+  const std::string* headStartText = Session::Of(engine()).parameters
+                                         ? Session::Of(engine()).parameters->Find("paramHeadStart")
+                                         : nullptr;
   const auto headStart = headStartText ? ParseWholeNumber(*headStartText) : std::nullopt;
   if (!headStart)
     return;
@@ -260,7 +264,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
     m->speed = p.speed;
     const Vec3 W = WorldPosition(p.latitude, p.longitude);
     if (!revealText) {
-      revealText = parameters->Find("paramRevealTime");
+      revealText = Session::Of(engine()).parameters->Find("paramRevealTime");
       if (!revealText)
         return;
     }
@@ -307,8 +311,8 @@ void ClientScript::CreatePlayer(const GameData& /*gameData*/, const Player& play
 void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer) {
   std::int32_t held = 0;
   for (const ItemResponse& item : itemsInGame)
-    held += HoldsUnused(item) ? 1 : 0;
-  itemCount = held;
+    held += HoldsUnused(item, Session::Of(engine()).ID) ? 1 : 0;
+  Session::Of(engine()).itemCount = held;
   if (numberUpdatePlayer == 0)
     return;
   log().Info("In Update items");
@@ -316,7 +320,7 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
 
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
-    holds = holds || HoldsUnused(item);
+    holds = holds || HoldsUnused(item, Session::Of(engine()).ID);
     if (item.activated != 1)
       continue;
     const std::string text = item.itemId.ToString();
@@ -378,7 +382,7 @@ void ClientScript::CreateItem(const ItemResponse& item) {
 void ClientScript::ActivateItemButtonClicked() {
   const ItemResponse* chosen = nullptr;
   for (const ItemResponse& item : itemsInGame) {
-    if (HoldsUnused(item)) {
+    if (HoldsUnused(item, Session::Of(engine()).ID)) {
       chosen = &item;
       break;
     }
@@ -386,7 +390,7 @@ void ClientScript::ActivateItemButtonClicked() {
   if (!chosen)
     return;
   std::string lat = "0", lon = "0", x = "0", y = "0";
-  if (GPS::Available()) {
+  if (GPS::Available(engine())) {
     const LocationFix fix = LastPosition();
     const Vec2 xy = LastLocation();
     lat = FormatPosition(fix.latitude);
@@ -396,7 +400,7 @@ void ClientScript::ActivateItemButtonClicked() {
   }
   log().Info("Activating item: " + chosen->itemId.ToString() + " " + lon + " " + lat + " " + x +
              " " + y);
-  StartTask(activateItem.Send({chosen->itemId, lat, lon, x, y}));
+  StartTask(activateItem.Send(*this, {chosen->itemId, lat, lon, x, y}));
 }
 
 void ClientScript::TryCatch() {
@@ -405,8 +409,9 @@ void ClientScript::TryCatch() {
 
 FrameTask ClientScript::SendTryCatch() {
   HttpRequest request;
-  request.url = Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(ID.value_or(""))), "{1}",
-                        PercentEncode(MenuScript::joinedGameId));
+  request.url =
+      Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(Session::Of(engine()).ID.value_or(""))),
+              "{1}", PercentEncode(Session::Of(engine()).joinedGameId));
   request.timeoutSeconds = kTryCatchTimeout;
   const std::unique_ptr<HttpCall> call = engine().http().Send(std::move(request));
   HttpCall* pending = call.get();
@@ -449,7 +454,7 @@ void ClientScript::GameOver(const GameData& gameData) {
   }
   Vibrate();
   log().Info("Getting Trace");
-  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 1}));
+  StartTask(getPlayerData.Send(*this, {Session::Of(engine()).joinedGameId, 1}));
   Show(gameTimeBar, false);
   Show(ResultsButton, true);
   SetLabel(WinnerTeamTxt, "Game won by\n" + winner);
@@ -499,23 +504,23 @@ void ClientScript::CreateTrace(const std::optional<GameData>& gameData) {
 }
 
 void ClientScript::LoadMenu() {
-  SceneLoader::Instance().LoadScene("MenuScene", "LoadingScreen");
+  SceneLoader::Instance(engine()).LoadScene("MenuScene", "LoadingScreen");
 }
 
 void ClientScript::MenuButtonClicked() {
-  MenuScript::autoJoinNewGame = "";
-  MenuScript::gameCreatorIsRestarting = false;
+  Session::Of(engine()).autoJoinNewGame = "";
+  Session::Of(engine()).gameCreatorIsRestarting = false;
   LoadMenu();
 }
 
 void ClientScript::CreateNewGameButton() {
-  MenuScript::autoJoinNewGame = "";
-  MenuScript::gameCreatorIsRestarting = true;
+  Session::Of(engine()).autoJoinNewGame = "";
+  Session::Of(engine()).gameCreatorIsRestarting = true;
   LoadMenu();
 }
 
 void ClientScript::JoinNewGameButton() {
-  StartTask(getFollowingGame.Send({MenuScript::joinedGameId}));
+  StartTask(getFollowingGame.Send(*this, {Session::Of(engine()).joinedGameId}));
 }
 
 void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
@@ -523,7 +528,7 @@ void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
     return;
   const std::string key = newGame->gameKey.value_or("");
   log().Info("Client joining: " + key);
-  MenuScript::autoJoinNewGame = key;
+  Session::Of(engine()).autoJoinNewGame = key;
   LoadMenu();
 }
 

@@ -1,6 +1,6 @@
-// The game scene's controller. Its class-wide fields carry the player, the game's start and its
-// parameters to every component of the game scene, and are set by the lobby before the scene
-// loads.
+// The game scene's controller. Its cross-scene fields (ID, startTime, parameters, ... in the
+// engine's Session) carry the player, the game's start and its parameters to every component of
+// the game scene, and are set by the lobby before the scene loads.
 #pragma once
 
 #include <cstdint>
@@ -32,14 +32,6 @@ class PlayerController;
 
 class ClientScript : public Component {
  public:
-  // Kept for the whole program run (main thread only).
-  static inline bool mapNeedsCentering = true;
-  static inline float mapZoom = 14;
-  static inline std::optional<std::string> ID;
-  static inline UtcInstant startTime = kEarliestDateTime;
-  static inline std::optional<StringMap> parameters;
-  static inline std::int32_t itemCount = 0;
-
   static constexpr const char* kPlayerTemplate = "Player";
   static constexpr const char* kPoisonTemplate = "Poison";
   static constexpr const char* kTraceTemplate = "Trace";
@@ -97,8 +89,8 @@ class ClientScript : public Component {
   void JoinNewGameButton();
   void GetFollowingGame(const std::optional<StringClass>& newGame);
 
-  static Vec2 LastLocation();
-  static LocationFix LastPosition();
+  Vec2 LastLocation() const;
+  LocationFix LastPosition() const;
   // The colour of a table index. An index outside the table wraps round it (modulo its size),
   // so a ninth player or a stray index still gets a distinct hunter colour, never the Outlaw's
   // black and never a crash.

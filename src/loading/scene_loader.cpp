@@ -95,7 +95,7 @@ void SceneLoader::CheckVersionAndLoadFirstScene() {
   log().Info("Checking VERSION: " + Version);
   const std::string deviceId = engine().device().UniqueId();
   log().Info("Device id: " + deviceId);
-  StartTask(checkValidVersion.Send({Version, deviceId}));
+  StartTask(checkValidVersion.Send(*this, {Version, deviceId}));
 }
 
 void SceneLoader::ValidResponse(const std::optional<VersionResponse>& resp) {

@@ -10,6 +10,7 @@
 #include "location/gps.h"
 #include "menu/menu_group.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input_field.h"
@@ -143,7 +144,7 @@ bool MenuScript::IntervalPassed() const {
 void MenuScript::Start() {
   engine().device().SetKeepScreenOn(true);
   centervecGeo = kFallbackCentre;
-  FrameTask task = getLatestJoinedGame.Send({GetClientId()});
+  FrameTask task = getLatestJoinedGame.Send(*this, {GetClientId()});
   StartTask(std::move(task));
 }
 
@@ -156,14 +157,14 @@ void MenuScript::UpdateMap() {
   MapView* view = map ? map->GetComponent<MapView>() : nullptr;
   if (!view)
     return;
-  const bool available = GPS::Available();
+  const bool available = GPS::Available(engine());
   if (available && !wasGPSAvailable)
     mapNeedsUpdate = true;
   wasGPSAvailable = available;
   Vec3& scale = map->transform().localScale;
   if (mapNeedsUpdate) {
     if (available) {
-      const LocationFix fix = GPS::Location();
+      const LocationFix fix = GPS::Location(engine());
       centervecGeo = {fix.latitude, fix.longitude};
     } else {
       log().Warning("GPS not available");
@@ -191,7 +192,7 @@ void MenuScript::Update() {
   }
   if (!passed)
     return;
-  if (engine().device().Type() != DeviceType::Desktop && !GPS::Available() && menuGroup)
+  if (engine().device().Type() != DeviceType::Desktop && !GPS::Available(engine()) && menuGroup)
     menuGroup->SwitchMenu(menuNoGPS);
 }
 
@@ -208,7 +209,7 @@ void MenuScript::MenuSettingsClicked() {
 }
 
 void MenuScript::OpenTutorialBtn() {
-  SceneLoader::Instance().LoadScene(kTutorialScene, kLoadingScreen);
+  SceneLoader::Instance(engine()).LoadScene(kTutorialScene, kLoadingScreen);
 }
 
 void MenuScript::MenuCreateGameClicked() {
@@ -243,7 +244,7 @@ void MenuScript::MenuCreateLobbyClicked() {
   const float seconds = static_cast<float>(*minutes) * 60.0f;
   const std::string maxGameTime = FormatGeneral(seconds, 7, separator);
 
-  gameParameters = defaultParams;
+  Session::Of(engine()).gameParameters = defaultParams;
   const std::pair<const char*, std::string> typed[] = {
       {"paramRevealTime", text(ParamRevealTimeControl)},
       {"paramMaxGameTime", maxGameTime},
@@ -251,25 +252,28 @@ void MenuScript::MenuCreateLobbyClicked() {
       {"paramHeadStart", text(ParamHeadStartControl)}};
   for (const auto& [key, value] : typed) {
     if (!value.empty())
-      gameParameters.Set(key, value);
+      Session::Of(engine()).gameParameters.Set(key, value);
   }
-  gameParameters.Set("paramCenterLat", FormatGeneral(centervecGeo.latitude, 15));
-  gameParameters.Set("paramCenterLong", FormatGeneral(centervecGeo.longitude, 15));
-  if (GPS::Available()) {
-    const LocationFix fix = GPS::Location();
+  Session::Of(engine()).gameParameters.Set("paramCenterLat",
+                                           FormatGeneral(centervecGeo.latitude, 15));
+  Session::Of(engine()).gameParameters.Set("paramCenterLong",
+                                           FormatGeneral(centervecGeo.longitude, 15));
+  if (GPS::Available(engine())) {
+    const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   const Vec2 xy = GPS::ToXY(static_cast<float>(centervecGeo.latitude),
                             static_cast<float>(centervecGeo.longitude));
-  gameParameters.Set("paramCenterX", FormatPosition(xy.x));
-  gameParameters.Set("paramCenterY", FormatPosition(xy.y));
-  gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
+  Session::Of(engine()).gameParameters.Set("paramCenterX", FormatPosition(xy.x));
+  Session::Of(engine()).gameParameters.Set("paramCenterY", FormatPosition(xy.y));
+  Session::Of(engine()).gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
 
   gameStatus = "0";
-  joinedGameId = "";
+  Session::Of(engine()).joinedGameId = "";
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: loading...";
-  FrameTask task = createNewGame.Send(EncodeBody(gameParameters), {clientId});
+  FrameTask task =
+      createNewGame.Send(*this, EncodeBody(Session::Of(engine()).gameParameters), {clientId});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
@@ -278,7 +282,7 @@ void MenuScript::MenuCreateLobbyClicked() {
 void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp) {
   if (!resp)
     return;
-  joinedGameId = resp->gameId.value_or("");
+  Session::Of(engine()).joinedGameId = resp->gameId.value_or("");
   createdLobbyKey = resp->gameKey.value_or("");
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + createdLobbyKey;
@@ -286,27 +290,27 @@ void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp
 }
 
 void MenuScript::RefreshPlayersJoinedControl() {
-  if (joinedGameId.empty())
+  if (Session::Of(engine()).joinedGameId.empty())
     return;
-  FrameTask task = getPlayersInGame.Send({joinedGameId});
+  FrameTask task = getPlayersInGame.Send(*this, {Session::Of(engine()).joinedGameId});
   StartTask(std::move(task));
 }
 
 void MenuScript::SetPlayersInGame(const std::optional<PlayersInGameResponse>& p) {
   if (!p)
     return;
-  PlayersJoinedScript::players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
+  Session::Of(engine()).players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
 }
 
 void MenuScript::RefreshJoinedGameStatus() {
-  if (!joinedGameId.empty()) {
-    FrameTask task = getGameStatus.Send({joinedGameId});
+  if (!Session::Of(engine()).joinedGameId.empty()) {
+    FrameTask task = getGameStatus.Send(*this, {Session::Of(engine()).joinedGameId});
     StartTask(std::move(task));
   }
   if (gameStatus == "1" || gameStatus == "2") {
     if (menuGroup)
       menuGroup->SwitchMenu(nullptr);
-    log().Info("Opening game: " + joinedGameId);
+    log().Info("Opening game: " + Session::Of(engine()).joinedGameId);
     OpenGame();
   }
 }
@@ -317,23 +321,24 @@ void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
-  if (checkCount && PlayersJoinedScript::players.size() <= 1) {
+  if (checkCount && Session::Of(engine()).players.size() <= 1) {
     if (warningPlayers)
       warningPlayers->SetActive(true);
     return;
   }
   if (warningPlayers)
     warningPlayers->SetActive(false);
-  FrameTask task = sendUpdateGameStatus.Send({joinedGameId, "1", GetClientId()});
+  FrameTask task =
+      sendUpdateGameStatus.Send(*this, {Session::Of(engine()).joinedGameId, "1", GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(nullptr);
-  log().Info("Opening game: " + joinedGameId);
+  log().Info("Opening game: " + Session::Of(engine()).joinedGameId);
   OpenGame();
 }
 
 void MenuScript::ButtonBackClickedFromLobby() {
-  FrameTask task = leaveGame.Send({joinedGameId, GetClientId()});
+  FrameTask task = leaveGame.Send(*this, {Session::Of(engine()).joinedGameId, GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuStart);
@@ -348,8 +353,8 @@ void MenuScript::OpenGame() {
   if (openGameLock)
     return;
   openGameLock = true;
-  ClientScript::ID = GetClientId();
-  SceneLoader::Instance().LoadScene(kGameScene, kLoadingScreen);
+  Session::Of(engine()).ID = GetClientId();
+  SceneLoader::Instance(engine()).LoadScene(kGameScene, kLoadingScreen);
 }
 
 std::string MenuScript::GamestatusToTxt(std::int32_t i) {
@@ -368,8 +373,8 @@ std::string MenuScript::GamestatusToTxt(std::int32_t i) {
 void MenuScript::MenuJoinGameClicked() {
   for (Button* b : {GameButton01, GameButton02, GameButton03})
     SetLabel(b, "Loading...");
-  if (GPS::Available()) {
-    const LocationFix fix = GPS::Location();
+  if (GPS::Available(engine())) {
+    const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   if (NameFieldJoinNearby)
@@ -380,7 +385,7 @@ void MenuScript::MenuJoinGameClicked() {
                             static_cast<float>(centervecGeo.longitude));
   const auto x = static_cast<std::int64_t>(std::ceil(xy.x));
   const auto y = static_cast<std::int64_t>(std::ceil(xy.y));
-  FrameTask task = getNearbyGames.Send({x, y});
+  FrameTask task = getNearbyGames.Send(*this, {x, y});
   StartTask(std::move(task));
 }
 
@@ -421,7 +426,7 @@ void MenuScript::JoinListedGame(std::size_t position) {
 
 void MenuScript::SendJoin(const std::string& code, const char* type) {
   const JoinGameSend body{GetClientId(), type, Base64Encode(GetClientNick())};
-  FrameTask task = joinGame.Send(EncodeBody(body), {code});
+  FrameTask task = joinGame.Send(*this, EncodeBody(body), {code});
   StartTask(std::move(task));
 }
 
@@ -440,7 +445,7 @@ void MenuScript::MenuJoinWithCodeClicked() {
 void MenuScript::MenuJoinGameWithCodeClicked() {
   const InputField* field = JoinCodeField();
   const std::string code = field ? field->text() : "";
-  joinedGameId = "";
+  Session::Of(engine()).joinedGameId = "";
   SendJoin(code, "0");
 }
 
@@ -456,17 +461,17 @@ void MenuScript::SetGameJoin(const std::optional<GameJoinResponse>& resp) {
     }
     return;
   }
-  joinedGameId = gameId;
+  Session::Of(engine()).joinedGameId = gameId;
   if (GameFindTextControl)
     GameFindTextControl->text = "";
-  log().Info("joinedGameId: " + joinedGameId);
+  log().Info("Session::Of(engine()).joinedGameId: " + Session::Of(engine()).joinedGameId);
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + resp->gameKey.value_or("");
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
-  isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
-  Show(ClickToSelectOutLawTxt, isClientGameCreator);
-  Show(StartButton, isClientGameCreator);
+  Session::Of(engine()).isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
+  Show(ClickToSelectOutLawTxt, Session::Of(engine()).isClientGameCreator);
+  Show(StartButton, Session::Of(engine()).isClientGameCreator);
 }
 
 void MenuScript::SetLatestJoinedGameKey(const std::optional<GameJoinResponse>& game) {
@@ -492,7 +497,7 @@ void MenuScript::MenuStatsClicked() {
     if (t)
       t->text = "loading";
   }
-  FrameTask task = getStats.Send({GetClientId()});
+  FrameTask task = getStats.Send(*this, {GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuStats);

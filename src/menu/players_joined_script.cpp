@@ -5,6 +5,7 @@
 
 #include "menu/button_extension.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/text.h"
@@ -41,8 +42,8 @@ void PlayersJoinedScript::OnEnable() {
 void PlayersJoinedScript::Start() {
   if (PlayerButtonTemplate)
     PlayerButtonTemplate->SetActive(false);
-  if (playerColors.empty())
-    playerColors = Palette();
+  if (Session::Of(engine()).playerColors.empty())
+    Session::Of(engine()).playerColors = Palette();
 }
 
 void PlayersJoinedScript::Update() {
@@ -52,7 +53,7 @@ void PlayersJoinedScript::Update() {
 
 void PlayersJoinedScript::Clear() {
   log().Info("PLAYERSJOINEDSCRIPT clear");
-  players.clear();
+  Session::Of(engine()).players.clear();
   RefreshPlayerButtons();
 }
 
@@ -62,7 +63,7 @@ void PlayersJoinedScript::InstantiateButtons() {
   playerButtons.clear();
   if (!PlayerButtonTemplate)
     return;
-  for (std::size_t i = 0; i < players.size(); ++i) {
+  for (std::size_t i = 0; i < Session::Of(engine()).players.size(); ++i) {
     GameObject* button = engine().resources().Instantiate(PlayerButtonTemplate->name, gameObject());
     if (!button)
       return;
@@ -77,24 +78,25 @@ void PlayersJoinedScript::InstantiateButtons() {
 }
 
 void PlayersJoinedScript::RefreshPlayerButtons() {
-  if (playerButtons.size() != players.size())
+  if (playerButtons.size() != Session::Of(engine()).players.size())
     InstantiateButtons();
-  if (playerButtons.size() != players.size())
+  if (playerButtons.size() != Session::Of(engine()).players.size())
     return;
   Resources& resources = engine().resources();
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    const PlayerAndColorIndex& player = players[i];
+  for (std::size_t i = 0; i < Session::Of(engine()).players.size(); ++i) {
+    const PlayerAndColorIndex& player = Session::Of(engine()).players[i];
     GameObject& button = *playerButtons[i];
     const bool outlaw = player.isOutlaw == 1;
     if (auto* name = Part<Text>(button, 2))
       name->text = MenuScript::Base64Decode(player.playerName.value_or(""));
     if (auto* background = Part<Image>(button, 0)) {
       // An index the palette lacks (the backend hands out 0 to 7) shows grey.
-      const bool known = player.colorIndex >= 0 &&
-                         static_cast<std::size_t>(player.colorIndex) < playerColors.size();
-      background->color = outlaw  ? kOutlawColor
-                          : known ? playerColors[static_cast<std::size_t>(player.colorIndex)]
-                                  : kUnknownColor;
+      const bool known = player.colorIndex >= 0 && static_cast<std::size_t>(player.colorIndex) <
+                                                       Session::Of(engine()).playerColors.size();
+      background->color =
+          outlaw  ? kOutlawColor
+          : known ? Session::Of(engine()).playerColors[static_cast<std::size_t>(player.colorIndex)]
+                  : kUnknownColor;
     }
     if (auto* icon = Part<Image>(button, 1))
       icon->sprite = resources.LoadSprite(outlaw ? "Sprites/wanted" : "Sprites/bountyhunter");
@@ -104,11 +106,11 @@ void PlayersJoinedScript::RefreshPlayerButtons() {
 }
 
 void PlayersJoinedScript::ItemClicked(std::int32_t itemIndex) {
-  if (!MenuScript::isClientGameCreator || itemIndex < 0 ||
-      static_cast<std::size_t>(itemIndex) >= players.size())
+  if (!Session::Of(engine()).isClientGameCreator || itemIndex < 0 ||
+      static_cast<std::size_t>(itemIndex) >= Session::Of(engine()).players.size())
     return;
-  const auto& id = players[static_cast<std::size_t>(itemIndex)].playerId;
-  FrameTask task = sendSetOutlaw.Send({MenuScript::joinedGameId, id.value_or("")});
+  const auto& id = Session::Of(engine()).players[static_cast<std::size_t>(itemIndex)].playerId;
+  FrameTask task = sendSetOutlaw.Send(*this, {Session::Of(engine()).joinedGameId, id.value_or("")});
   StartTask(std::move(task));
 }
 

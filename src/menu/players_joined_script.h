@@ -1,5 +1,5 @@
-// The lobby's list of joined players. Its class-wide list and palette also colour the pings of
-// the game scene.
+// The lobby's list of joined players. Its cross-scene list and palette (players, playerColors in
+// the engine's Session) also colour the pings of the game scene.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ namespace pursuit {
 
 class PlayersJoinedScript : public Component {
  public:
-  // Kept for the whole program run (main thread only).
-  static inline std::vector<PlayerAndColorIndex> players;
-  static inline std::vector<Color> playerColors;
-
   // The lobby palette by colour index.
   static const std::vector<Color>& Palette();
   static constexpr Color kOutlawColor{0, 0, 0, 1};

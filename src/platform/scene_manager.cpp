@@ -176,6 +176,17 @@ void SceneManager::RemoveNow(Scene& scene) {
     active_ = loaded_.front().get();
 }
 
+void SceneManager::DestroyEverything() {
+  pending_.clear();
+  // An OnDestroy may still make objects (a singleton asked for); they go the same way.
+  while (!loaded_.empty() || !persistent_->roots_.empty()) {
+    while (!loaded_.empty())
+      RemoveNow(*loaded_.back());
+    while (!persistent_->roots_.empty())
+      engine_.DestroyImmediate(*persistent_->roots_.back());
+  }
+}
+
 std::vector<Scene*> SceneManager::LoadedScenes() const {
   std::vector<Scene*> out;
   for (const auto& s : loaded_)

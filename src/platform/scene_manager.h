@@ -79,6 +79,8 @@ class SceneManager {
   // Advances the operations under way; the engine calls it once per frame at its scene-change
   // point.
   void Advance();
+  // Removes every scene and the surviving set through the destroy path; for the engine's end.
+  void DestroyEverything();
 
  private:
   struct Definition {

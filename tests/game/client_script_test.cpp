@@ -7,6 +7,7 @@
 #include "game/disappering_text.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
+#include "menu/session.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
 
@@ -62,7 +63,7 @@ TEST_F(ClientScriptTest, PositionReportCarriesItsEightArgumentsInOrder) {
   EXPECT_EQ(backend.Requests("GetParameters"),
             std::vector<std::string>{"/api/GetParameters?gameId=game-1"});
   EXPECT_TRUE(h.device().keepScreenOn());
-  EXPECT_FALSE(MenuScript::gameCreatorIsRestarting);
+  EXPECT_FALSE(Session::Of(h.engine()).gameCreatorIsRestarting);
 }
 
 TEST_F(ClientScriptTest, WithoutPositionTheGameIsStillPolled) {
@@ -213,7 +214,7 @@ TEST_F(ClientScriptTest, MissingParametersStopTheAnswerAfterTheClock) {
 TEST_F(ClientScriptTest, CatchAttemptGoesToTheCatchHostAndShowsTheAnswer) {
   EXPECT_EQ(config.TryCatchUrlTemplate(),
             "https://" + config.catchHost + "/api/TryCatch?id={0}&gameId={1}");
-  ClientScript::ID = "a b";
+  Session::Of(h.engine()).ID = "a b";
   LoadGame();
   struct Case {
     std::string body;
@@ -304,7 +305,7 @@ TEST_F(ClientScriptTest, WaysBackToTheMenu) {
     return h.engine().scenes().GetSceneByName(kMenuScene) &&
            !h.engine().scenes().GetSceneByName(kGameScene);
   }));
-  EXPECT_EQ(MenuScript::autoJoinNewGame, "K3Y");
+  EXPECT_EQ(Session::Of(h.engine()).autoJoinNewGame, "K3Y");
   EXPECT_TRUE(h.log().Contains("Client joining: K3Y"));
 }
 
@@ -329,9 +330,9 @@ TEST_F(ClientScriptTest, ItemsFollowTheItemAnswers) {
   EXPECT_TRUE(h.engine().Find("itemButton")->activeSelf());
   EXPECT_EQ(client->items.size(), 1u);
   EXPECT_EQ(h.device().vibrations(), vibrations + 2);  // the button and the bomb
-  EXPECT_EQ(ClientScript::itemCount, 0);
+  EXPECT_EQ(Session::Of(h.engine()).itemCount, 0);
   client->UpdateItems(answer(held + "," + armed));
-  EXPECT_EQ(ClientScript::itemCount, 1);
+  EXPECT_EQ(Session::Of(h.engine()).itemCount, 1);
   EXPECT_EQ(h.device().vibrations(), vibrations + 2);
 
   // Two taps before the next answer send the same item twice; no position sends zeros.

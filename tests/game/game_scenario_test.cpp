@@ -10,6 +10,7 @@
 #include "game/item_controller.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -102,8 +103,8 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
                  R"("paramGameRadius":"500"})");
   backend.Answer("GetItems", "[]");
   backend.Answer("GetPings", "[]");
-  PlayersJoinedScript::players = {{2, "hunter-2", MenuScript::Base64Encode("Ann"), 0}};
-  PlayersJoinedScript::playerColors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+  Session::Of(h.engine()).players = {{2, "hunter-2", MenuScript::Base64Encode("Ann"), 0}};
+  Session::Of(h.engine()).playerColors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
   h.device().SetFix({0, 55.001f, 12.0f});
   h.device().Start();
   startInstant = std::chrono::time_point_cast<std::chrono::seconds>(h.clock().UtcNow());
@@ -211,7 +212,7 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   PlayUntil(163);
   auto markers = [&] { return pings().gameObject().GetComponentsInChildren<PingController>(); };
   ASSERT_EQ(markers().size(), 1u);
-  EXPECT_EQ(markers()[0]->GetColor(), PlayersJoinedScript::playerColors[2]);
+  EXPECT_EQ(markers()[0]->GetColor(), Session::Of(h.engine()).playerColors[2]);
   PlayUntil(177);
   EXPECT_EQ(markers().size(), 1u);
   PlayUntil(179);
@@ -251,12 +252,12 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
     return h.engine().scenes().GetSceneByName(kMenuScene) &&
            !h.engine().scenes().GetSceneByName(kGameScene);
   }));
-  EXPECT_FALSE(MenuScript::gameCreatorIsRestarting);
-  EXPECT_EQ(MenuScript::autoJoinNewGame, "");
+  EXPECT_FALSE(Session::Of(h.engine()).gameCreatorIsRestarting);
+  EXPECT_EQ(Session::Of(h.engine()).autoJoinNewGame, "");
 }
 
 TEST_F(GameScenarioTest, TheOutlawSeesEveryoneLiveAndNoPings) {
-  ClientScript::ID = "outlaw-1";
+  Session::Of(h.engine()).ID = "outlaw-1";
   backend.Answer("GetParameters",
                  R"({"paramHeadStart":"60","paramRevealTime":"30","paramMaxGameTime":"900",)"
                  R"("paramGameRadius":"500"})");

@@ -15,6 +15,7 @@
 #include "location/gps.h"
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/text.h"
 #include "protocol/date_time.h"
@@ -33,17 +34,11 @@ class GameSceneFixture : public ::testing::Test {
   static constexpr const char* kMe = "hunter-1";
 
   void SetUp() override {
-    GPS::ResetRun();
-    ClientScript::mapNeedsCentering = true;
-    ClientScript::ID = kMe;
-    ClientScript::startTime = kEarliestDateTime;
-    ClientScript::parameters.reset();
-    ClientScript::itemCount = 0;
-    MenuScript::joinedGameId = kGame;
-    MenuScript::gameCreatorIsRestarting = true;
-    MenuScript::autoJoinNewGame = "";
-    PlayersJoinedScript::players.clear();
-    PlayersJoinedScript::playerColors.clear();
+    // The fixture's engine is new, so its session starts clean; only the lobby's part is set.
+    Session& session = Session::Of(h.engine());
+    session.ID = kMe;
+    session.joinedGameId = kGame;
+    session.gameCreatorIsRestarting = true;
     h.prefs().SetInt(kVibrationsKey, 1);
     config = backend.Config();
     h.engine().scenes().Register(kLoadingScreen, BuildLoadingScreen);

@@ -136,7 +136,7 @@ TEST_F(CameraControllerTest, FollowsTheTargetHeadingUp) {
     EXPECT_EQ(border->transform().position(), (Vec3{3, 4, 2}));
     EXPECT_FLOAT_EQ(border->transform().rotation(), -30);
   }
-  EXPECT_EQ(&CameraController::Instance(), controller);
+  EXPECT_EQ(&CameraController::Instance(h.engine()), controller);
 }
 
 TEST_F(CameraControllerTest, StepsFailOnTheirOwn) {

@@ -19,6 +19,7 @@
 #include "menu/menu_group.h"
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/curl/curl_http_client.h"
 #include "platform/input_field.h"
@@ -100,9 +101,6 @@ class MenuSceneFixture : public ::testing::Test {
       : h(1.0 / 60, &client, platform) {}
 
   void SetUp() override {
-    MenuScript::joinedGameId.clear();
-    MenuScript::isClientGameCreator = false;
-    PlayersJoinedScript::players.clear();
     h.engine().scenes().SetOperationFrames(3);
     // Stand-ins for the scenes the menu leads to.
     h.engine().scenes().Register("LoadingScreen", [](Scene&) {});

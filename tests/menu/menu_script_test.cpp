@@ -8,6 +8,7 @@
 
 #include "game/client_script.h"
 #include "location/gps.h"
+#include "menu/session.h"
 #include "menu_scene_fixture.h"
 #include "platform/image.h"
 #include "protocol/date_time.h"
@@ -143,9 +144,9 @@ TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJ
   const Call join = backend.Calls("JoinGame").at(0);
   EXPECT_EQ(join.query.at("gameKey"), "ABCD");
   EXPECT_EQ(join.body, R"({"PlayerID":")" + id + R"(","Type":"1","PlayerName":")" + nick + R"("})");
-  ASSERT_TRUE(RunUntil([&] { return MenuScript::isClientGameCreator; }));
+  ASSERT_TRUE(RunUntil([&] { return Session::Of(h.engine()).isClientGameCreator; }));
   EXPECT_EQ(Shown("JoinCodeControl"), "Code: ABCD");
-  EXPECT_EQ(MenuScript::joinedGameId, "g1");
+  EXPECT_EQ(Session::Of(h.engine()).joinedGameId, "g1");
   EXPECT_TRUE(Active("StartButton").activeSelf());
   EXPECT_TRUE(Active("ClickToSelectOutLawTxt").activeSelf());
 
@@ -261,7 +262,7 @@ TEST_F(LobbyTest, PollsOncePerPeriodAndDrawsThePlayers) {
   SetPlayers(4);
   ASSERT_TRUE(ShowsPlayers(4));
   EXPECT_NE(Buttons()[0], before[0]);
-  EXPECT_EQ(PlayersJoinedScript::playerColors.size(), 8u);
+  EXPECT_EQ(Session::Of(h.engine()).playerColors.size(), 8u);
 }
 
 TEST_F(LobbyTest, OnlyTheCreatorChoosesTheOutlaw) {
@@ -305,7 +306,7 @@ TEST_F(LobbyTest, StartingAloneWarnsAndStartingWithOthersOpensTheGameOnce) {
   ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
   RunFor(2);
   EXPECT_EQ(gameSceneLoads, 1);
-  EXPECT_EQ(ClientScript::ID, h.prefs().GetString(kClientIdKey));
+  EXPECT_EQ(Session::Of(h.engine()).ID, h.prefs().GetString(kClientIdKey));
 }
 
 class LobbyStatusTest : public LobbyTest, public ::testing::WithParamInterface<const char*> {};

@@ -45,7 +45,7 @@ TEST_F(RestGetTest, DecodesTheAnswerForTheResultEventAndLogsNothingWithDebugOff)
   get.restEvent.Add([&](const std::optional<GameData>& g) { received = g; });
   Watch(get);
   const std::size_t logBefore = h.log().Entries().size();
-  host->StartTask(get.Send({"g1", 0}));
+  host->StartTask(get.Send(*host, {"g1", 0}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(query, "g1|0");
   EXPECT_EQ(answers, 1);
@@ -95,7 +95,7 @@ TEST_F(RestGetTest, EachFailureLogsTheUrlAndTheErrorThenFiresTheErrorEventOnce) 
     get.function = c.function;
     get.options.timeout = 1;
     Watch(get);
-    host->StartTask(get.Send({"a"}));
+    host->StartTask(get.Send(*host, {"a"}));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(answers, 0);
@@ -115,7 +115,7 @@ TEST_F(RestGetTest, AnHtmlPageWithStatus200FiresNeitherEventAndLogsTheDecodingEr
   RestGET<GameData> get;
   get.function = Endpoint("Page", {});
   Watch(get);
-  host->StartTask(get.Send({}));
+  host->StartTask(get.Send(*host, {}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers + errors, 0);
   const LogEntry& last = h.log().Entries().back();
@@ -132,7 +132,7 @@ TEST_F(RestGetTest, AnEmptyBodyWithSuccessGivesTheHandlersNoRecord) {
   get.function = Endpoint("Empty", {"gameId"});
   hadRecord = true;
   Watch(get);
-  host->StartTask(get.Send({"g"}));
+  host->StartTask(get.Send(*host, {"g"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(errors, 0);
@@ -150,7 +150,8 @@ TEST_F(RestGetTest, EachArgumentArrivesAsItsOwnTextInItsOneQueryValue) {
   get.function = Endpoint("Echo", {"a", "b", "c"});
   Watch(get);
   const std::string tricky = "Anna & Bo = 2 + 2? #ø🦊%20";
-  host->StartTask(get.Send({tricky, -7, *Uuid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E")}));
+  host->StartTask(
+      get.Send(*host, {tricky, -7, *Uuid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E")}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers, 1);
   const httplib::Params expected{
@@ -166,7 +167,7 @@ TEST_F(RestGetTest, WithDebugOnLogsTheRequestAndTheDecodedAnswer) {
   RestGET<TryCatchResponse> get;
   get.function = Endpoint("Status", {"gameId"});
   get.options.debug = true;
-  host->StartTask(get.Send({"g 1"}));
+  host->StartTask(get.Send(*host, {"g 1"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_TRUE(Logged(LogLevel::Info, "GET: " + server.Url("/api/Status?gameId=g%201")));
   EXPECT_TRUE(Logged(LogLevel::Info, "Response: {\"found\":true}"));
@@ -182,8 +183,8 @@ TEST_F(RestGetTest, HandlersRunInTheOrderTheAnswersComplete) {
   get.function = Endpoint("Wait", {"ms"});
   std::vector<std::string> order;
   get.restEvent.Add([&](const std::optional<std::string>& s) { order.push_back(*s); });
-  host->StartTask(get.Send({400}));
-  host->StartTask(get.Send({0}));
+  host->StartTask(get.Send(*host, {400}));
+  host->StartTask(get.Send(*host, {0}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(order, (std::vector<std::string>{"0", "400"}));
 }
@@ -202,7 +203,7 @@ TEST_F(RestGetTest, ARequestWhoseOwnerGoesAwayIsAbandonedAndFiresNothing) {
   RestGET<std::string> get;
   get.function = Endpoint("Hold", {});
   Watch(get);
-  host->StartTask(get.Send({}));
+  host->StartTask(get.Send(*host, {}));
   ASSERT_TRUE(RunUntil([&] { return arrived.load() == 1; }));
   EXPECT_EQ(client.InFlight(), 1u);
   h.engine().Destroy(host->gameObject());
@@ -223,7 +224,7 @@ TEST_F(RestGetTest, TooFewArgumentsForTheKeysSendNothingAndSayWhy) {
   RestGET<std::string> get;
   get.function = Endpoint("Two", {"a", "b"});
   Watch(get);
-  host->StartTask(get.Send({"only"}));
+  host->StartTask(get.Send(*host, {"only"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(arrived.load(), 0);
   EXPECT_EQ(answers + errors, 0);
@@ -237,7 +238,7 @@ TEST_F(RestGetTest, NothingIsSentBeforeTheTaskIsStarted) {
   server.Start();
   RestGET<std::string> get;
   get.function = Endpoint("Any", {});
-  FrameTask task = get.Send({});
+  FrameTask task = get.Send(*host, {});
   h.Frame(5);
   std::this_thread::sleep_for(50ms);
   h.Frame(5);
