@@ -8,6 +8,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 #include "protocol/rest_get.h"
 #include "protocol/uuid.h"
@@ -27,8 +28,8 @@ class PingManager : public Component {
   // The template of a ping marker, registered with the resources.
   std::string pingTemplate = kPingTemplate;
   // Holds the PingMenu.
-  GameObject* pingButtons = nullptr;
-  ClientScript* clientScript = nullptr;
+  Handle<GameObject> pingButtons;
+  Handle<ClientScript> clientScript;
   float interval = 1;
   std::vector<Uuid> spawnedPings;
   RestGET<std::vector<Ping>> getPings;

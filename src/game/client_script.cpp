@@ -76,19 +76,18 @@ Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
 }
 
 MapView* ClientScript::Map() const {
-  GameObject* map = engine().Find("Map");
-  return map ? map->GetComponent<MapView>() : nullptr;
+  return map;
 }
 
 GameObject* ClientScript::MapWorld() const {
-  return engine().Find("MapWorld");
+  return mapWorld;
 }
 
 Vec3 ClientScript::WorldPosition(float latitude, float longitude) const {
-  MapView* map = Map();
-  if (!map)
+  MapView* view = Map();
+  if (!view)
     throw std::runtime_error("the game scene has no object \"Map\" with a MapView");
-  return map->GeoToWorldPosition(latitude, longitude);
+  return view->GeoToWorldPosition(latitude, longitude);
 }
 
 void ClientScript::Vibrate() {
@@ -167,10 +166,10 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       LastCenterLongitude != gameData->centerLongitude)
     Session::Of(engine()).mapNeedsCentering = true;
   if (Session::Of(engine()).mapNeedsCentering) {
-    if (MapView* map = Map()) {
-      map->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
-      map->UpdateMap(gameData->centerLatitude, gameData->centerLongitude,
-                     Session::Of(engine()).mapZoom);
+    if (MapView* view = Map()) {
+      view->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
+      view->UpdateMap(gameData->centerLatitude, gameData->centerLongitude,
+                      Session::Of(engine()).mapZoom);
       Session::Of(engine()).mapNeedsCentering = false;
       LastCenterLatitude = gameData->centerLatitude;
       LastCenterLongitude = gameData->centerLongitude;

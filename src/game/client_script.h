@@ -13,6 +13,7 @@
 #include "platform/frame_task.h"
 #include "platform/frame_time.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/location_service.h"
 #include "platform/sprite_renderer.h"
 #include "platform/vector_math.h"
@@ -40,26 +41,28 @@ class ClientScript : public Component {
   static constexpr double kTryCatchTimeout = 4;
 
   // Configured with the scene.
-  BorderScript* border = nullptr;
-  SpriteRenderer* borderSprite = nullptr;
-  GameObject* itemButton = nullptr;
-  GameObject* ResultsButton = nullptr;
-  GameObject* GameOverPanel = nullptr;
-  GameObject* WinnerTeamTxt = nullptr;
-  GameObject* WinConditionTxt = nullptr;
-  GameObject* PlayerDistanceLeft = nullptr;
-  GameObject* PlayerDistanceRight = nullptr;
-  GameObject* CountdownDescription = nullptr;
-  GameObject* CountdownTimer = nullptr;
-  GameObject* gameTimeBar = nullptr;
-  std::vector<PlayerController*> players;
-  std::vector<ItemController*> items;
+  Handle<MapView> map;          // on the scene object "Map"
+  Handle<GameObject> mapWorld;  // "MapWorld", the parent of markers, items and paths
+  Handle<BorderScript> border;
+  Handle<SpriteRenderer> borderSprite;
+  Handle<GameObject> itemButton;
+  Handle<GameObject> ResultsButton;
+  Handle<GameObject> GameOverPanel;
+  Handle<GameObject> WinnerTeamTxt;
+  Handle<GameObject> WinConditionTxt;
+  Handle<GameObject> PlayerDistanceLeft;
+  Handle<GameObject> PlayerDistanceRight;
+  Handle<GameObject> CountdownDescription;
+  Handle<GameObject> CountdownTimer;
+  Handle<GameObject> gameTimeBar;
+  std::vector<Handle<PlayerController>> players;
+  std::vector<Handle<ItemController>> items;
   std::vector<ItemResponse> itemsInGame;
   float interval = 1;
   float LastCenterLatitude = 0;
   float LastCenterLongitude = 0;
   std::vector<Color> playerColors;
-  DisapperingText* newsText = nullptr;
+  Handle<DisapperingText> newsText;
   bool gameOver = false;
   RestGET<GameData> getPlayerData;
   RestGET<StringClass> getFollowingGame;

@@ -72,16 +72,6 @@ void Show(Component* element, bool shown) {
     element->gameObject().SetActive(shown);
 }
 
-GameObject* FindNamed(const GameObject& object, std::string_view name) {
-  if (object.name == name)
-    return const_cast<GameObject*>(&object);
-  for (const auto& child : object.children()) {
-    if (GameObject* found = FindNamed(*child, name))
-      return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 StringMap MenuScript::DefaultParams() {
@@ -149,19 +139,14 @@ void MenuScript::Start() {
 }
 
 void MenuScript::UpdateMap() {
-  GameObject* map = nullptr;
-  for (const auto& root : gameObject().scene().roots()) {
-    if ((map = FindNamed(*root, "Map")))
-      break;
-  }
-  MapView* view = map ? map->GetComponent<MapView>() : nullptr;
+  MapView* view = map;
   if (!view)
     return;
   const bool available = GPS::Available(engine());
   if (available && !wasGPSAvailable)
     mapNeedsUpdate = true;
   wasGPSAvailable = available;
-  Vec3& scale = map->transform().localScale;
+  Vec3& scale = view->transform().localScale;
   if (mapNeedsUpdate) {
     if (available) {
       const LocationFix fix = GPS::Location(engine());

@@ -12,6 +12,15 @@
 #include "util/interval_passed.h"
 
 namespace pursuit {
+
+std::vector<GameObject*> PlayersJoinedScript::PlayerButtons() const {
+  std::vector<GameObject*> out;
+  for (GameObject* b : playerButtons) {
+    if (b)
+      out.push_back(b);
+  }
+  return out;
+}
 namespace {
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 #include "protocol/rest_send.h"
 #include "protocol/wire_records.h"
@@ -24,14 +25,15 @@ class PlayersJoinedScript : public Component {
   RestSEND sendSetOutlaw;
   // A hidden object built from the template of the same name; each button is a fresh copy.
   // Its children: 0 background image, 1 role icon image, 2 name label, 3 role label.
-  GameObject* PlayerButtonTemplate = nullptr;
+  Handle<GameObject> PlayerButtonTemplate;
 
   bool IntervalPassed() const;
   void Clear();
   void InstantiateButtons();
   void RefreshPlayerButtons();
   void ItemClicked(std::int32_t itemIndex);
-  const std::vector<GameObject*>& PlayerButtons() const { return playerButtons; }
+  // The buttons that still exist.
+  std::vector<GameObject*> PlayerButtons() const;
 
  protected:
   void OnEnable() override;
@@ -39,7 +41,7 @@ class PlayersJoinedScript : public Component {
   void Update() override;
 
  private:
-  std::vector<GameObject*> playerButtons;
+  std::vector<Handle<GameObject>> playerButtons;
 };
 
 }  // namespace pursuit
