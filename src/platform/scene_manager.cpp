@@ -234,6 +234,8 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
   from.roots_.erase(it);
   owned->SetSceneRecursive(*persistent_);
   persistent_->roots_.push_back(std::move(owned));
+  // Moved out of a scene still being built, it wakes now: the surviving set is always loaded.
+  root->RefreshActiveInHierarchy();
 }
 
 }  // namespace pursuit

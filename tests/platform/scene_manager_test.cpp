@@ -24,8 +24,8 @@ class SceneManagerTest : public ::testing::Test {
       s.CreateRoot("SecondRoot").AddComponent<Probe>(record, "S");
     });
   }
-  EngineHarness h;
   Record record;
+  EngineHarness h;
 };
 
 TEST_F(SceneManagerTest, LoadingTakesSeveralFramesWithRisingProgress) {

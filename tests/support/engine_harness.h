@@ -39,6 +39,8 @@ class EngineHarness {
   FilePreferenceStore& prefs() { return *prefs_; }
 
   void Frame(int count = 1);
+  // Ends the engine while the device, the log and the clocks stay, as a host that restarts.
+  void DestroyEngine() { engine_.reset(); }
   // Runs frames until the condition holds, giving network answers real time to arrive (a
   // millisecond between frames); false after 10 s of wall-clock time.
   bool RunUntil(const std::function<bool()>& condition);
