@@ -7,6 +7,7 @@
 #include "game/disappering_text.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
+#include "location/camera_controller.h"
 #include "menu/session.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -187,6 +188,32 @@ TEST_F(ClientScriptTest, StaleMarkersGoAndGhostsStay) {
       DecodeAnswer<GameData>(Game(202, PlayerJson("h2", "Two", 0, 55.001f, 12))).value);
   ASSERT_NE(Marker("h2"), nullptr);
   EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/bountyhunter");
+}
+
+// An answer without the own player destroys its marker, which the camera follows.
+TEST_F(ClientScriptTest, TheCameraLetsGoOfADestroyedOwnMarkerAndTakesTheNewOne) {
+  backend.Answer("GetParameters", kParameters);
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(200, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+  h.Frame(2);
+  CameraController& camera = CameraController::Instance(h.engine());
+  ASSERT_NE(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), &Marker(kMe)->gameObject());
+
+  client->UpdatePlayers(
+      DecodeAnswer<GameData>(R"({"Players":null,"centerLatitude":55.0,"centerLongitude":12.0,)"
+                             R"("gameStarted":")" +
+                             StartedAgo(201) + R"("})")
+          .value);
+  h.Frame(3);
+  EXPECT_EQ(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), nullptr);
+
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(202, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+  h.Frame(2);
+  ASSERT_NE(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), &Marker(kMe)->gameObject());
 }
 
 TEST_F(ClientScriptTest, ColourIndexOutsideTheTableWrapsRoundIt) {

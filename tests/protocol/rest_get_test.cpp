@@ -246,5 +246,23 @@ TEST_F(RestGetTest, NothingIsSentBeforeTheTaskIsStarted) {
   EXPECT_EQ(client.InFlight(), 0u);
 }
 
+// Offline, as the headless runner without a backend: the error reaches the caller in a frame,
+// never inside the StartTask that sent it.
+TEST(RestGetOfflineTest, TheErrorEventFiresInTheNextFrameNotInsideStartTask) {
+  testing::EngineHarness offline;
+  testing::Host* owner = nullptr;
+  offline.LoadScene("S",
+                    [&](Scene& s) { owner = &s.CreateRoot("Host").AddComponent<testing::Host>(); });
+  RestGET<std::string> get;
+  get.function = {Link{"https://backend.invalid/api"}, "Any", {}};
+  int errors = 0;
+  get.restEventError.Add([&] { ++errors; });
+  owner->StartTask(get.Send(*owner, {}));
+  EXPECT_EQ(errors, 0);
+  offline.Frame();
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(owner->RunningTaskCount(), 0u);
+}
+
 }  // namespace
 }  // namespace pursuit
