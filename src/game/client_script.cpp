@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "game/disappering_text.h"
@@ -279,7 +280,10 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       if (k > static_cast<float>(lastTime)) {
         m->MoveInstant({W.x, W.y});
         m->RotateInstant(p.direction);
-        lastTime = static_cast<std::int32_t>(k);
+        // A reveal time of 0 makes k infinite: no count can pass it, so every answer after the
+        // head start reveals (and converting it would be undefined).
+        if (k < static_cast<float>(std::numeric_limits<std::int32_t>::max()))
+          lastTime = static_cast<std::int32_t>(k);
       }
     }
     m->SetColor(p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex)

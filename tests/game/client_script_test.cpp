@@ -144,6 +144,31 @@ TEST_F(ClientScriptTest, HuntersSeeTheOutlawOnlyAtReveals) {
   EXPECT_EQ(client->lastTime, 1);
 }
 
+// "0" is a reveal time a creator can type: after the head start every answer reveals.
+TEST_F(ClientScriptTest, ARevealTimeOfZeroRevealsEveryAnswerAfterTheHeadStart) {
+  backend.Answer("GetParameters", R"({"paramHeadStart":"120","paramRevealTime":"0",)"
+                                  R"("paramMaxGameTime":"900","paramGameRadius":"500"})");
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  MapView* map = h.engine().Find("Map")->GetComponent<MapView>();
+  auto answer = [&](double E, float latitude) {
+    client->UpdatePlayers(
+        DecodeAnswer<GameData>(Game(E, PlayerJson(kMe, "Me", 0, 55, 12) + "," +
+                                           PlayerJson("outlaw", "Out", 1, latitude, 12)))
+            .value);
+    return Marker("outlaw");
+  };
+  PlayerController* outlaw = answer(100, 55.001f);
+  ASSERT_NE(outlaw, nullptr);
+  EXPECT_EQ(outlaw->targetPosition, (Vec2{}));  // still in the head start
+  for (const auto& [E, latitude] : {std::pair{130.0, 55.002f}, std::pair{140.0, 55.003f}}) {
+    ASSERT_EQ(answer(E, latitude), outlaw);
+    EXPECT_FLOAT_EQ(outlaw->transform().position().y, map->GeoToWorldPosition(latitude, 12).y)
+        << "E = " << E;
+  }
+  EXPECT_EQ(client->lastTime, -1);
+}
+
 TEST_F(ClientScriptTest, PhaseMessagesAndBoundaryWarning) {
   backend.Answer("GetParameters", kParameters);
   LoadGame([](ClientScript& c) { c.interval = 1000; });

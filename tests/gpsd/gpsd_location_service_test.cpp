@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "engine_harness.h"
+#include "headless_process.h"
 
 namespace pursuit {
 namespace {
@@ -191,10 +192,12 @@ TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
     script += "wait 0.5\ndump Title\n";
   const auto scriptFile = dir.path() / "script.txt";
   std::ofstream(scriptFile) << script;
-  const std::string command = std::string(PURSUIT_HEADLESS) +
-                              " --fps 30 --gpsd 127.0.0.1:" + std::to_string(port) + " --prefs " +
-                              (dir.path() / "prefs.json").string() + " --script " +
-                              scriptFile.string() + " 2>/dev/null";
+  const testing::RefusingPort backend;
+  const std::string command =
+      std::string(PURSUIT_HEADLESS) + " --config " +
+      testing::WriteConfigForBackend(dir.path(), backend.HostAndPort()).string() +
+      " --fps 30 --gpsd 127.0.0.1:" + std::to_string(port) + " --prefs " +
+      (dir.path() / "prefs.json").string() + " --script " + scriptFile.string() + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
