@@ -117,8 +117,9 @@ TEST_F(PingManagerTest, EachPingShowsOnceInItsSendersColourForFifteenSeconds) {
   EXPECT_EQ(Markers()[1]->GetColor(), PingManager::kUnknownSenderColor);
   EXPECT_EQ(Markers()[1]->pingIcon->sprite->path, "ping0");
 
+  // Fifteen seconds, written out: the controller's own constant would move with a mistake.
   const double created = h.engine().time().time;
-  while (h.engine().time().time <= created + PingController::kLifetime) {
+  while (h.engine().time().time <= created + 15) {
     ASSERT_EQ(Markers().size(), 2u) << h.engine().time().time - created;
     h.Frame();
   }

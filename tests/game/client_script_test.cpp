@@ -206,6 +206,14 @@ TEST_F(ClientScriptTest, StaleMarkersGoAndGhostsStay) {
       DecodeAnswer<GameData>(Game(200, PlayerJson(kMe, "Me", 0, 55, 12) + "," + dead)).value);
   ASSERT_NE(Marker("h2"), nullptr);
   EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/ghost");
+  // A ghost stays one, also when an answer says otherwise.
+  std::string alive = PlayerJson("h2", "Two", 0, 55.001f, 12);
+  alive.insert(alive.size() - 1, R"(,"isDead":0)");
+  client->UpdatePlayers(
+      DecodeAnswer<GameData>(Game(200.5, PlayerJson(kMe, "Me", 0, 55, 12) + "," + alive)).value);
+  ASSERT_NE(Marker("h2"), nullptr);
+  EXPECT_EQ(Marker("h2")->isDead, 0);
+  EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/ghost");
   client->UpdatePlayers(DecodeAnswer<GameData>(Game(201, PlayerJson(kMe, "Me", 0, 55, 12))).value);
   EXPECT_EQ(Marker("h2"), nullptr);
   EXPECT_TRUE(h.log().Contains("DESTORYING h2"));

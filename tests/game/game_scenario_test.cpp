@@ -246,7 +246,9 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   EXPECT_TRUE(h.engine().Find("GameOverPanel")->activeSelf());
   EXPECT_TRUE(h.engine().Find("ResultsButton")->activeSelf());
 
-  // Back to the menu.
+  // Back to the menu: the button clears what another choice on the end screen would set.
+  Session::Of(h.engine()).gameCreatorIsRestarting = true;
+  Session::Of(h.engine()).autoJoinNewGame = "K3Y";
   Click("MenuButton");
   ASSERT_TRUE(RunUntil([&] {
     return h.engine().scenes().GetSceneByName(kMenuScene) &&

@@ -132,15 +132,14 @@ TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJ
   const Call create = backend.Calls("CreateNewGame").at(0);
   EXPECT_EQ(create.method, "POST");
   EXPECT_EQ(create.query.at("playerId"), id);
-  const Vec2 xy = GPS::ToXY(55.00570499805307f, 11.963431427078389f);
   EXPECT_EQ(create.body,
             R"({"paramRevealTime":"60","paramMaxGameTime":"900",)"
             R"("paramGameRadius":"500","paramMaxPlayers":"8",)"
             R"("paramGameMode":"Default","paramHeadStart":"120",)"
             R"("paramCenterLat":"55.0057049980531","paramCenterLong":"11.9634314270784",)"
-            R"("paramCenterX":")" +
-                FormatPosition(xy.x) + R"(","paramCenterY":")" + FormatPosition(xy.y) +
-                R"(","paramCreatedBy":")" + nick + R"("})");
+            // The plane point of the fallback centre, worked out apart from the code.
+            R"("paramCenterX":"-756897.7","paramCenterY":"3572133","paramCreatedBy":")" +
+                nick + R"("})");
   const Call join = backend.Calls("JoinGame").at(0);
   EXPECT_EQ(join.query.at("gameKey"), "ABCD");
   EXPECT_EQ(join.body, R"({"PlayerID":")" + id + R"(","Type":"1","PlayerName":")" + nick + R"("})");

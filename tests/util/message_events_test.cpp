@@ -32,6 +32,14 @@ TEST(MessageEventsTest, TheHubSurvivesSceneChangesAndCallsItsListsPerFrameAndPer
   EXPECT_EQ(hub->Path(), "DontDestroyOnLoad/MessageEvents");
   EXPECT_EQ(&MessageEvents::Instance(h.engine()), hub->GetComponent<MessageEvents>());
 
+  // The start-up scene goes; the hub stays and goes on calling.
+  h.engine().scenes().Register("Next", [](Scene& s) { s.CreateRoot("NextContent"); });
+  auto change = h.engine().scenes().LoadSceneAsync("Next", LoadSceneMode::Single);
+  while (!change->done())
+    h.Frame();
+  ASSERT_EQ(h.engine().scenes().GetSceneByName("Startup"), nullptr);
+  EXPECT_EQ(h.engine().Find("MessageEvents"), hub);
+
   frames = fixedSteps = 0;
   h.Frame(4);  // 0.2 s: 10 fixed steps
   EXPECT_EQ(frames, 4);
