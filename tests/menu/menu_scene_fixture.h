@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "platform/rect_transform.h"
 #include "loopback_server.h"
 #include "menu/menu_group.h"
 #include "menu/menu_script.h"
@@ -135,10 +136,23 @@ class MenuSceneFixture : public ::testing::Test {
     EXPECT_TRUE(o && o->activeInHierarchy()) << name;
     return *o;
   }
+  // A finger down and up on the control's centre, through the pointer router: a control that
+  // something covers does not get the tap.
   void Tap(const std::string& name) {
     GameObject* o = h.engine().Find(name);
     ASSERT_TRUE(o && o->activeInHierarchy()) << "no active " << name;
-    o->GetComponent<Button>()->onClick.Invoke();
+    auto* rect = o->GetComponent<RectTransform>();
+    ASSERT_NE(rect, nullptr) << name << " has no RectTransform";
+    const Rect area = rect->ScreenRect();
+    const Vec2 centre{area.x + area.width / 2, area.y + area.height / 2};
+    GameObject* top = h.engine().pointers().TopMostAt(centre);
+    bool onIt = false;
+    for (GameObject* p = top; p && !onIt; p = p->parent())
+      onIt = p == o;
+    ASSERT_TRUE(onIt) << name << " is covered by " << (top ? top->Path() : "nothing");
+    h.device().TouchDown(0, centre);
+    h.Frame();
+    h.device().TouchUp(0, centre);
     h.Frame();
   }
   void Type(const std::string& name, const std::string& text) {
