@@ -197,7 +197,9 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   EXPECT_GE(std::stoi(countdown.front()), 40);
   for (std::size_t i = 1; i + 1 < countdown.size(); ++i)
     EXPECT_EQ(std::stoi(countdown[i]), std::stoi(countdown[i - 1]) - 1);
-  EXPECT_EQ(countdown[countdown.size() - 2], "1");
+  // Down to 1, or to 0 where a frame falls on the 45th second itself; then nothing.
+  EXPECT_LE(std::stoi(countdown[countdown.size() - 2]), 1);
+  EXPECT_GE(std::stoi(countdown[countdown.size() - 2]), 0);
   const float turned = client->items.front()->transform().localRotation;
   h.Frame();
   EXPECT_FLOAT_EQ(client->items.front()->transform().localRotation - turned, 3);

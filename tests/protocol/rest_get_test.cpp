@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "rest_test_fixture.h"
+#include "scripted_http_client.h"
 
 namespace pursuit {
 namespace {
@@ -262,6 +263,34 @@ TEST(RestGetOfflineTest, TheErrorEventFiresInTheNextFrameNotInsideStartTask) {
   offline.Frame();
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(owner->RunningTaskCount(), 0u);
+}
+
+// Result handlers run one at a time in the order the answers complete, not the order sent.
+TEST(RestGetOrderTest, HandlersRunInTheOrderTheAnswersComplete) {
+  testing::ScriptedHttpClient backend;
+  testing::EngineHarness h(1.0 / 60, &backend);
+  testing::Host* owner = nullptr;
+  h.LoadScene("S", [&](Scene& s) { owner = &s.CreateRoot("Host").AddComponent<testing::Host>(); });
+  std::vector<std::string> order;
+  RestGET<std::string> first;
+  RestGET<std::string> second;
+  first.function = {Link{std::string(testing::ScriptedHttpClient::kBase) + "/api"}, "First", {}};
+  second.function = {Link{std::string(testing::ScriptedHttpClient::kBase) + "/api"}, "Second", {}};
+  first.restEvent.Add(
+      [&](const std::optional<std::string>& a) { order.push_back(a.value_or("")); });
+  second.restEvent.Add(
+      [&](const std::optional<std::string>& a) { order.push_back(a.value_or("")); });
+  backend.Answer("First", R"("one")");
+  backend.Answer("Second", R"("two")");
+  backend.Hold("First");
+  owner->StartTask(first.Send(*owner, {}));
+  owner->StartTask(second.Send(*owner, {}));
+  h.Frame(3);
+  EXPECT_EQ(order, (std::vector<std::string>{"two"}));
+  backend.Release("First");
+  h.Frame();
+  EXPECT_EQ(order, (std::vector<std::string>{"two", "one"}));
+  EXPECT_EQ(backend.InFlight(), 0u);
 }
 
 }  // namespace
