@@ -24,7 +24,7 @@ bool PingManager::IntervalPassed() const {
 
 void PingManager::Update() {
   if (IntervalPassed())
-    StartTask(getPings.Send(*this, {Session::Of(engine()).joinedGameId}));
+    StartTask(getPings.Send(*this, {session().joinedGameId}));
   const std::vector<Touch>& touches = engine().touches();
   std::size_t down = 0;
   for (const Touch& t : touches)
@@ -41,21 +41,19 @@ void PingManager::Update() {
 }
 
 bool PingManager::OutlawDuringGame() const {
-  const std::string* text = Session::Of(engine()).parameters
-                                ? Session::Of(engine()).parameters->Find("paramMaxGameTime")
-                                : nullptr;
+  const std::string* text =
+      session().parameters ? session().parameters->Find("paramMaxGameTime") : nullptr;
   const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
   // Without the game length nothing may be shown or opened yet.
   if (!M)
     return true;
-  if (!clientScript || !Session::Of(engine()).ID)
+  if (!clientScript || !session().ID)
     return false;
   for (const PlayerController* marker : clientScript->players) {
-    if (marker->id != *Session::Of(engine()).ID)
+    if (marker->id != *session().ID)
       continue;
     const double elapsed =
-        std::chrono::duration<double>(engine().time().utcNow - Session::Of(engine()).startTime)
-            .count();
+        std::chrono::duration<double>(engine().time().utcNow - session().startTime).count();
     return marker->playerType == PlayerType::outlaw && elapsed < *M;
   }
   return false;
@@ -74,12 +72,11 @@ void PingManager::SpawnPingSelector(Vec2 position) {
 }
 
 Color PingManager::SenderColor(const std::string& sender) const {
-  for (const PlayerAndColorIndex& p : Session::Of(engine()).players) {
+  for (const PlayerAndColorIndex& p : session().players) {
     if (p.playerId != sender)
       continue;
-    if (p.colorIndex >= 0 &&
-        static_cast<std::size_t>(p.colorIndex) < Session::Of(engine()).playerColors.size())
-      return Session::Of(engine()).playerColors[static_cast<std::size_t>(p.colorIndex)];
+    if (p.colorIndex >= 0 && static_cast<std::size_t>(p.colorIndex) < session().playerColors.size())
+      return session().playerColors[static_cast<std::size_t>(p.colorIndex)];
     break;
   }
   return kUnknownSenderColor;
@@ -101,9 +98,8 @@ void PingManager::SpawnPings(const std::optional<std::vector<Ping>>& pings) {
       return;
     }
     const std::string sender = ping.Id.value_or("");
-    log().Info("Joined players: " + std::to_string(Session::Of(engine()).players.size()) +
-               ", ping from " + sender + " at " + FormatPosition(ping.x) + " " +
-               FormatPosition(ping.y));
+    log().Info("Joined players: " + std::to_string(session().players.size()) + ", ping from " +
+               sender + " at " + FormatPosition(ping.x) + " " + FormatPosition(ping.y));
     controller->SetColor(SenderColor(sender));
     marker->transform().SetPosition({ping.x, ping.y, 0});
     controller->SetSpriteIndex(ping.pingType);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
@@ -43,6 +44,8 @@ class PingManager : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   // The Outlaw sees and sends no pings while the game runs.
   bool OutlawDuringGame() const;
   Color SenderColor(const std::string& sender) const;

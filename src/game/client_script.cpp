@@ -113,8 +113,8 @@ void ClientScript::Start() {
                                            {1, 1, 1, 1}});
   Show(itemButton, false);
   Show(ResultsButton, false);
-  Session::Of(engine()).gameCreatorIsRestarting = false;
-  StartTask(getParameters.Send(*this, {Session::Of(engine()).joinedGameId}));
+  session().gameCreatorIsRestarting = false;
+  StartTask(getParameters.Send(*this, {session().joinedGameId}));
   SendAndGetData();
 }
 
@@ -127,17 +127,17 @@ void ClientScript::SendAndGetData() {
   if (GPS::Available(engine())) {
     const Vec2 xy = LastLocation();
     const LocationFix fix = LastPosition();
-    StartTask(sendPlayerData.Send(
-        *this, {Session::Of(engine()).ID.value_or(""), FormatPosition(xy.x), FormatPosition(xy.y),
-                FormatPosition(fix.latitude), FormatPosition(fix.longitude), 0, 1,
-                Session::Of(engine()).joinedGameId}));
+    StartTask(
+        sendPlayerData.Send(*this, {session().ID.value_or(""), FormatPosition(xy.x),
+                                    FormatPosition(xy.y), FormatPosition(fix.latitude),
+                                    FormatPosition(fix.longitude), 0, 1, session().joinedGameId}));
   }
-  StartTask(getPlayerData.Send(*this, {Session::Of(engine()).joinedGameId, 0}));
-  StartTask(getItems.Send(*this, {Session::Of(engine()).joinedGameId}));
+  StartTask(getPlayerData.Send(*this, {session().joinedGameId, 0}));
+  StartTask(getItems.Send(*this, {session().joinedGameId}));
 }
 
 void ClientScript::ApplyParameters(const std::optional<StringMap>& paramsDict) {
-  Session::Of(engine()).parameters = paramsDict;
+  session().parameters = paramsDict;
   if (!paramsDict)
     return;
   const std::string* radius = paramsDict->Find("paramGameRadius");
@@ -165,13 +165,12 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
 
   if (LastCenterLatitude != gameData->centerLatitude ||
       LastCenterLongitude != gameData->centerLongitude)
-    Session::Of(engine()).mapNeedsCentering = true;
-  if (Session::Of(engine()).mapNeedsCentering) {
+    session().mapNeedsCentering = true;
+  if (session().mapNeedsCentering) {
     if (MapView* view = Map()) {
       view->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
-      view->UpdateMap(gameData->centerLatitude, gameData->centerLongitude,
-                      Session::Of(engine()).mapZoom);
-      Session::Of(engine()).mapNeedsCentering = false;
+      view->UpdateMap(gameData->centerLatitude, gameData->centerLongitude, session().mapZoom);
+      session().mapNeedsCentering = false;
       LastCenterLatitude = gameData->centerLatitude;
       LastCenterLongitude = gameData->centerLongitude;
       log().Info("Map was updated");
@@ -183,22 +182,21 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
   if (!started)
     return;
-  Session::Of(engine()).startTime = *started;
-  const double E = SecondsSince(engine().time().utcNow, Session::Of(engine()).startTime);
+  session().startTime = *started;
+  const double E = SecondsSince(engine().time().utcNow, session().startTime);
 
   const Player* me = nullptr;
   const std::vector<Player> none;
   const std::vector<Player>& list = gameData->Players ? *gameData->Players : none;
   for (const Player& p : list) {
-    if (p.id && Session::Of(engine()).ID && *p.id == *Session::Of(engine()).ID) {
+    if (p.id && session().ID && *p.id == *session().ID) {
       me = &p;
       break;
     }
   }
 
-  const std::string* headStartText = Session::Of(engine()).parameters
-                                         ? Session::Of(engine()).parameters->Find("paramHeadStart")
-                                         : nullptr;
+  const std::string* headStartText =
+      session().parameters ? session().parameters->Find("paramHeadStart") : nullptr;
   const auto headStart = headStartText ? ParseWholeNumber(*headStartText) : std::nullopt;
   if (!headStart)
     return;
@@ -264,7 +262,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
     m->speed = p.speed;
     const Vec3 W = WorldPosition(p.latitude, p.longitude);
     if (!revealText) {
-      revealText = Session::Of(engine()).parameters->Find("paramRevealTime");
+      revealText = session().parameters->Find("paramRevealTime");
       if (!revealText)
         return;
     }
@@ -314,8 +312,8 @@ void ClientScript::CreatePlayer(const GameData& /*gameData*/, const Player& play
 void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer) {
   std::int32_t held = 0;
   for (const ItemResponse& item : itemsInGame)
-    held += HoldsUnused(item, Session::Of(engine()).ID) ? 1 : 0;
-  Session::Of(engine()).itemCount = held;
+    held += HoldsUnused(item, session().ID) ? 1 : 0;
+  session().itemCount = held;
   if (numberUpdatePlayer == 0)
     return;
   log().Info("In Update items");
@@ -323,7 +321,7 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
 
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
-    holds = holds || HoldsUnused(item, Session::Of(engine()).ID);
+    holds = holds || HoldsUnused(item, session().ID);
     if (item.activated != 1)
       continue;
     const std::string text = item.itemId.ToString();
@@ -385,7 +383,7 @@ void ClientScript::CreateItem(const ItemResponse& item) {
 void ClientScript::ActivateItemButtonClicked() {
   const ItemResponse* chosen = nullptr;
   for (const ItemResponse& item : itemsInGame) {
-    if (HoldsUnused(item, Session::Of(engine()).ID)) {
+    if (HoldsUnused(item, session().ID)) {
       chosen = &item;
       break;
     }
@@ -412,9 +410,8 @@ void ClientScript::TryCatch() {
 
 FrameTask ClientScript::SendTryCatch() {
   HttpRequest request;
-  request.url =
-      Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(Session::Of(engine()).ID.value_or(""))),
-              "{1}", PercentEncode(Session::Of(engine()).joinedGameId));
+  request.url = Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(session().ID.value_or(""))),
+                        "{1}", PercentEncode(session().joinedGameId));
   request.timeoutSeconds = kTryCatchTimeout;
   const std::unique_ptr<HttpCall> call = engine().http().Send(std::move(request));
   HttpCall* pending = call.get();
@@ -457,7 +454,7 @@ void ClientScript::GameOver(const GameData& gameData) {
   }
   Vibrate();
   log().Info("Getting Trace");
-  StartTask(getPlayerData.Send(*this, {Session::Of(engine()).joinedGameId, 1}));
+  StartTask(getPlayerData.Send(*this, {session().joinedGameId, 1}));
   Show(gameTimeBar, false);
   Show(ResultsButton, true);
   SetLabel(WinnerTeamTxt, "Game won by\n" + winner);
@@ -511,19 +508,19 @@ void ClientScript::LoadMenu() {
 }
 
 void ClientScript::MenuButtonClicked() {
-  Session::Of(engine()).autoJoinNewGame = "";
-  Session::Of(engine()).gameCreatorIsRestarting = false;
+  session().autoJoinNewGame = "";
+  session().gameCreatorIsRestarting = false;
   LoadMenu();
 }
 
 void ClientScript::CreateNewGameButton() {
-  Session::Of(engine()).autoJoinNewGame = "";
-  Session::Of(engine()).gameCreatorIsRestarting = true;
+  session().autoJoinNewGame = "";
+  session().gameCreatorIsRestarting = true;
   LoadMenu();
 }
 
 void ClientScript::JoinNewGameButton() {
-  StartTask(getFollowingGame.Send(*this, {Session::Of(engine()).joinedGameId}));
+  StartTask(getFollowingGame.Send(*this, {session().joinedGameId}));
 }
 
 void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
@@ -531,7 +528,7 @@ void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
     return;
   const std::string key = newGame->gameKey.value_or("");
   log().Info("Client joining: " + key);
-  Session::Of(engine()).autoJoinNewGame = key;
+  session().autoJoinNewGame = key;
   LoadMenu();
 }
 

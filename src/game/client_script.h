@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/frame_task.h"
 #include "platform/frame_time.h"
@@ -105,6 +106,8 @@ class ClientScript : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   MapView* Map() const;
   GameObject* MapWorld() const;
   Vec3 WorldPosition(float latitude, float longitude) const;

@@ -229,7 +229,7 @@ void MenuScript::MenuCreateLobbyClicked() {
   const float seconds = static_cast<float>(*minutes) * 60.0f;
   const std::string maxGameTime = FormatGeneral(seconds, 7, separator);
 
-  Session::Of(engine()).gameParameters = defaultParams;
+  session().gameParameters = defaultParams;
   const std::pair<const char*, std::string> typed[] = {
       {"paramRevealTime", text(ParamRevealTimeControl)},
       {"paramMaxGameTime", maxGameTime},
@@ -237,28 +237,25 @@ void MenuScript::MenuCreateLobbyClicked() {
       {"paramHeadStart", text(ParamHeadStartControl)}};
   for (const auto& [key, value] : typed) {
     if (!value.empty())
-      Session::Of(engine()).gameParameters.Set(key, value);
+      session().gameParameters.Set(key, value);
   }
-  Session::Of(engine()).gameParameters.Set("paramCenterLat",
-                                           FormatGeneral(centervecGeo.latitude, 15));
-  Session::Of(engine()).gameParameters.Set("paramCenterLong",
-                                           FormatGeneral(centervecGeo.longitude, 15));
+  session().gameParameters.Set("paramCenterLat", FormatGeneral(centervecGeo.latitude, 15));
+  session().gameParameters.Set("paramCenterLong", FormatGeneral(centervecGeo.longitude, 15));
   if (GPS::Available(engine())) {
     const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   const Vec2 xy = GPS::ToXY(static_cast<float>(centervecGeo.latitude),
                             static_cast<float>(centervecGeo.longitude));
-  Session::Of(engine()).gameParameters.Set("paramCenterX", FormatPosition(xy.x));
-  Session::Of(engine()).gameParameters.Set("paramCenterY", FormatPosition(xy.y));
-  Session::Of(engine()).gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
+  session().gameParameters.Set("paramCenterX", FormatPosition(xy.x));
+  session().gameParameters.Set("paramCenterY", FormatPosition(xy.y));
+  session().gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
 
   gameStatus = "0";
-  Session::Of(engine()).joinedGameId = "";
+  session().joinedGameId = "";
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: loading...";
-  FrameTask task =
-      createNewGame.Send(*this, EncodeBody(Session::Of(engine()).gameParameters), {clientId});
+  FrameTask task = createNewGame.Send(*this, EncodeBody(session().gameParameters), {clientId});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
@@ -267,7 +264,7 @@ void MenuScript::MenuCreateLobbyClicked() {
 void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp) {
   if (!resp)
     return;
-  Session::Of(engine()).joinedGameId = resp->gameId.value_or("");
+  session().joinedGameId = resp->gameId.value_or("");
   createdLobbyKey = resp->gameKey.value_or("");
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + createdLobbyKey;
@@ -275,27 +272,27 @@ void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp
 }
 
 void MenuScript::RefreshPlayersJoinedControl() {
-  if (Session::Of(engine()).joinedGameId.empty())
+  if (session().joinedGameId.empty())
     return;
-  FrameTask task = getPlayersInGame.Send(*this, {Session::Of(engine()).joinedGameId});
+  FrameTask task = getPlayersInGame.Send(*this, {session().joinedGameId});
   StartTask(std::move(task));
 }
 
 void MenuScript::SetPlayersInGame(const std::optional<PlayersInGameResponse>& p) {
   if (!p)
     return;
-  Session::Of(engine()).players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
+  session().players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
 }
 
 void MenuScript::RefreshJoinedGameStatus() {
-  if (!Session::Of(engine()).joinedGameId.empty()) {
-    FrameTask task = getGameStatus.Send(*this, {Session::Of(engine()).joinedGameId});
+  if (!session().joinedGameId.empty()) {
+    FrameTask task = getGameStatus.Send(*this, {session().joinedGameId});
     StartTask(std::move(task));
   }
   if (gameStatus == "1" || gameStatus == "2") {
     if (menuGroup)
       menuGroup->SwitchMenu(nullptr);
-    log().Info("Opening game: " + Session::Of(engine()).joinedGameId);
+    log().Info("Opening game: " + session().joinedGameId);
     OpenGame();
   }
 }
@@ -306,24 +303,23 @@ void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
-  if (checkCount && Session::Of(engine()).players.size() <= 1) {
+  if (checkCount && session().players.size() <= 1) {
     if (warningPlayers)
       warningPlayers->SetActive(true);
     return;
   }
   if (warningPlayers)
     warningPlayers->SetActive(false);
-  FrameTask task =
-      sendUpdateGameStatus.Send(*this, {Session::Of(engine()).joinedGameId, "1", GetClientId()});
+  FrameTask task = sendUpdateGameStatus.Send(*this, {session().joinedGameId, "1", GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(nullptr);
-  log().Info("Opening game: " + Session::Of(engine()).joinedGameId);
+  log().Info("Opening game: " + session().joinedGameId);
   OpenGame();
 }
 
 void MenuScript::ButtonBackClickedFromLobby() {
-  FrameTask task = leaveGame.Send(*this, {Session::Of(engine()).joinedGameId, GetClientId()});
+  FrameTask task = leaveGame.Send(*this, {session().joinedGameId, GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuStart);
@@ -338,7 +334,7 @@ void MenuScript::OpenGame() {
   if (openGameLock)
     return;
   openGameLock = true;
-  Session::Of(engine()).ID = GetClientId();
+  session().ID = GetClientId();
   SceneLoader::Instance(engine()).LoadScene(kGameScene, kLoadingScreen);
 }
 
@@ -430,7 +426,7 @@ void MenuScript::MenuJoinWithCodeClicked() {
 void MenuScript::MenuJoinGameWithCodeClicked() {
   const InputField* field = JoinCodeField();
   const std::string code = field ? field->text() : "";
-  Session::Of(engine()).joinedGameId = "";
+  session().joinedGameId = "";
   SendJoin(code, "0");
 }
 
@@ -446,17 +442,17 @@ void MenuScript::SetGameJoin(const std::optional<GameJoinResponse>& resp) {
     }
     return;
   }
-  Session::Of(engine()).joinedGameId = gameId;
+  session().joinedGameId = gameId;
   if (GameFindTextControl)
     GameFindTextControl->text = "";
-  log().Info("Session::Of(engine()).joinedGameId: " + Session::Of(engine()).joinedGameId);
+  log().Info("session().joinedGameId: " + session().joinedGameId);
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + resp->gameKey.value_or("");
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
-  Session::Of(engine()).isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
-  Show(ClickToSelectOutLawTxt, Session::Of(engine()).isClientGameCreator);
-  Show(StartButton, Session::Of(engine()).isClientGameCreator);
+  session().isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
+  Show(ClickToSelectOutLawTxt, session().isClientGameCreator);
+  Show(StartButton, session().isClientGameCreator);
 }
 
 void MenuScript::SetLatestJoinedGameKey(const std::optional<GameJoinResponse>& game) {

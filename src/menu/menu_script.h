@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/map_view.h"
@@ -145,6 +146,8 @@ class MenuScript : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   void StoreNick(const InputField* field);
   void JoinListedGame(std::size_t position);
   void SendJoin(const std::string& code, const char* type);

@@ -51,8 +51,8 @@ void PlayersJoinedScript::OnEnable() {
 void PlayersJoinedScript::Start() {
   if (PlayerButtonTemplate)
     PlayerButtonTemplate->SetActive(false);
-  if (Session::Of(engine()).playerColors.empty())
-    Session::Of(engine()).playerColors = Palette();
+  if (session().playerColors.empty())
+    session().playerColors = Palette();
 }
 
 void PlayersJoinedScript::Update() {
@@ -62,7 +62,7 @@ void PlayersJoinedScript::Update() {
 
 void PlayersJoinedScript::Clear() {
   log().Info("PLAYERSJOINEDSCRIPT clear");
-  Session::Of(engine()).players.clear();
+  session().players.clear();
   RefreshPlayerButtons();
 }
 
@@ -72,7 +72,7 @@ void PlayersJoinedScript::InstantiateButtons() {
   playerButtons.clear();
   if (!PlayerButtonTemplate)
     return;
-  for (std::size_t i = 0; i < Session::Of(engine()).players.size(); ++i) {
+  for (std::size_t i = 0; i < session().players.size(); ++i) {
     GameObject* button = engine().resources().Instantiate(PlayerButtonTemplate->name, gameObject());
     if (!button)
       return;
@@ -87,13 +87,13 @@ void PlayersJoinedScript::InstantiateButtons() {
 }
 
 void PlayersJoinedScript::RefreshPlayerButtons() {
-  if (playerButtons.size() != Session::Of(engine()).players.size())
+  if (playerButtons.size() != session().players.size())
     InstantiateButtons();
-  if (playerButtons.size() != Session::Of(engine()).players.size())
+  if (playerButtons.size() != session().players.size())
     return;
   Resources& resources = engine().resources();
-  for (std::size_t i = 0; i < Session::Of(engine()).players.size(); ++i) {
-    const PlayerAndColorIndex& player = Session::Of(engine()).players[i];
+  for (std::size_t i = 0; i < session().players.size(); ++i) {
+    const PlayerAndColorIndex& player = session().players[i];
     GameObject& button = *playerButtons[i];
     const bool outlaw = player.isOutlaw == 1;
     if (auto* name = Part<Text>(button, 2))
@@ -101,11 +101,11 @@ void PlayersJoinedScript::RefreshPlayerButtons() {
     if (auto* background = Part<Image>(button, 0)) {
       // An index the palette lacks (the backend hands out 0 to 7) shows grey.
       const bool known = player.colorIndex >= 0 && static_cast<std::size_t>(player.colorIndex) <
-                                                       Session::Of(engine()).playerColors.size();
-      background->color =
-          outlaw  ? kOutlawColor
-          : known ? Session::Of(engine()).playerColors[static_cast<std::size_t>(player.colorIndex)]
-                  : kUnknownColor;
+                                                       session().playerColors.size();
+      background->color = outlaw ? kOutlawColor
+                          : known
+                              ? session().playerColors[static_cast<std::size_t>(player.colorIndex)]
+                              : kUnknownColor;
     }
     if (auto* icon = Part<Image>(button, 1))
       icon->sprite = resources.LoadSprite(outlaw ? "Sprites/wanted" : "Sprites/bountyhunter");
@@ -115,11 +115,11 @@ void PlayersJoinedScript::RefreshPlayerButtons() {
 }
 
 void PlayersJoinedScript::ItemClicked(std::int32_t itemIndex) {
-  if (!Session::Of(engine()).isClientGameCreator || itemIndex < 0 ||
-      static_cast<std::size_t>(itemIndex) >= Session::Of(engine()).players.size())
+  if (!session().isClientGameCreator || itemIndex < 0 ||
+      static_cast<std::size_t>(itemIndex) >= session().players.size())
     return;
-  const auto& id = Session::Of(engine()).players[static_cast<std::size_t>(itemIndex)].playerId;
-  FrameTask task = sendSetOutlaw.Send(*this, {Session::Of(engine()).joinedGameId, id.value_or("")});
+  const auto& id = session().players[static_cast<std::size_t>(itemIndex)].playerId;
+  FrameTask task = sendSetOutlaw.Send(*this, {session().joinedGameId, id.value_or("")});
   StartTask(std::move(task));
 }
 

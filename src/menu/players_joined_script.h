@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/vector_math.h"
@@ -41,6 +42,8 @@ class PlayersJoinedScript : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   std::vector<Handle<GameObject>> playerButtons;
 };
 
