@@ -82,7 +82,7 @@ TEST_F(MenuScriptTest, TheNameCodecIsBase64OfTheUtf8Bytes) {
 }
 
 TEST_F(MenuScriptTest, TheLatestJoinedGameFillsTheJoinCode) {
-  backend.AnswerWith("GetLatestJoinedGame", R"({"gameKey":"QRST","gameId":"g0"})");
+  backend.Answer("GetLatestJoinedGame", R"({"gameKey":"QRST","gameId":"g0"})");
   OpenMenu();
   ASSERT_TRUE(RunUntil([&] { return Shown("JoinCodeInputControl") == "QRST"; }));
 }
@@ -111,11 +111,11 @@ TEST_F(MenuScriptTest, TheMapIsCentredOnceAndPulses) {
 }
 
 TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJoin) {
-  backend.AnswerWith("CreateNewGame", R"({"gameId":"g1","gameKey":"ABCD","result":true})");
+  backend.Answer("CreateNewGame", R"({"gameId":"g1","gameKey":"ABCD","result":true})");
   OpenMenu();
   const std::string id = menu->GetClientId();
   const std::string nick = MenuScript::Base64Encode(menu->GetClientNick());
-  backend.AnswerWith(
+  backend.Answer(
       "JoinGame",
       json({{"createdBy", id}, {"gameId", "g1"}, {"gameKey", "ABCD"}, {"result", 1}}).dump());
   Tap("MenuCreateGame");
@@ -194,13 +194,13 @@ class LobbyTest : public MenuScriptTest {
   // Enters the lobby of game g1 by code, as its creator or as another player.
   void EnterLobby(bool creator) {
     OpenMenu();
-    backend.AnswerWith("JoinGame",
+    backend.Answer("JoinGame",
                        json({{"createdBy", creator ? menu->GetClientId() : "someone-else"},
                              {"gameId", "g1"},
                              {"gameKey", "WXYZ"},
                              {"result", 2}})
                            .dump());
-    backend.AnswerWith("GetGameStatus", R"("0")");
+    backend.Answer("GetGameStatus", R"("0")");
     SetPlayers(1);
     Tap("MenuJoinWithCode");
     Type("JoinCodeInputControl", "WXYZ");
@@ -214,7 +214,7 @@ class LobbyTest : public MenuScriptTest {
                       {"playerId", "p" + std::to_string(i + 1)},
                       {"playerName", MenuScript::Base64Encode("P" + std::to_string(i + 1))},
                       {"isOutlaw", i == outlaw ? 1 : (i == 2 ? 2 : 0)}});
-    backend.AnswerWith("GetPlayersInGame", json({{"playerIds", list}}).dump());
+    backend.Answer("GetPlayersInGame", json({{"playerIds", list}}).dump());
   }
   std::vector<GameObject*> Buttons() {
     return h.engine().FindObjectOfType<PlayersJoinedScript>()->PlayerButtons();
@@ -312,7 +312,7 @@ class LobbyStatusTest : public LobbyTest, public ::testing::WithParamInterface<c
 
 TEST_P(LobbyStatusTest, AStartedOrFinishedStatusLeadsIntoTheGameOnce) {
   EnterLobby(false);
-  backend.AnswerWith("GetGameStatus", std::string("\"") + GetParam() + "\"");
+  backend.Answer("GetGameStatus", std::string("\"") + GetParam() + "\"");
   ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
   RunFor(2);
   EXPECT_EQ(gameSceneLoads, 1);
@@ -343,8 +343,8 @@ TEST_F(MenuScriptTest, FiveNearbyGamesFillThreeButtons) {
          {"created",
           i == 2 ? "yesterday" : FormatGameClock(now - std::chrono::seconds(90 + 150 * i))},
          {"dist", 37.5 + i}});
-  backend.AnswerWith("GetNearbyGames", json({{"games", games}}).dump());
-  backend.AnswerWith("JoinGame", "{}");
+  backend.Answer("GetNearbyGames", json({{"games", games}}).dump());
+  backend.Answer("JoinGame", "{}");
   Tap("MenuJoinGame");
   EXPECT_EQ(Shown("GameButton01"), "Loading...");
   ASSERT_TRUE(RunUntil([&] { return Shown("GameButton03") != "Loading..."; }));
@@ -364,7 +364,7 @@ TEST_F(MenuScriptTest, FiveNearbyGamesFillThreeButtons) {
 }
 
 TEST_F(MenuScriptTest, TwoNearbyGamesLeaveTheThirdButtonEmptyAndIdle) {
-  backend.AnswerWith("GetNearbyGames", R"({"games":[{"gameKey":"A"},{"gameKey":"B"}]})");
+  backend.Answer("GetNearbyGames", R"({"games":[{"gameKey":"A"},{"gameKey":"B"}]})");
   OpenMenu();
   Tap("MenuJoinGame");
   ASSERT_TRUE(RunUntil([&] { return Shown("GameButton03") == "Empty"; }));
@@ -375,7 +375,7 @@ TEST_F(MenuScriptTest, TwoNearbyGamesLeaveTheThirdButtonEmptyAndIdle) {
 }
 
 TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
-  backend.AnswerWith("JoinGame", R"({"gameId":null,"result":0})");
+  backend.Answer("JoinGame", R"({"gameId":null,"result":0})");
   OpenMenu();
   Tap("MenuJoinWithCode");
   Type("JoinCodeInputControl", "NOPE");
@@ -395,7 +395,7 @@ TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
 }
 
 TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
-  backend.AnswerWith("GetStats", R"({"playedBountyHunter":7,"wonBounterHunter":3,)"
+  backend.Answer("GetStats", R"({"playedBountyHunter":7,"wonBounterHunter":3,)"
                                  R"("playedOutlaw":2,"wonOutlaw":1,"metersTraveled":12345.6})");
   OpenMenu();
   Tap("MenuStats");

@@ -1,13 +1,13 @@
 #include "scripted_http_client.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 namespace pursuit::testing {
 
 struct ScriptedHttpClient::Pending {
-  std::string target;    // "/api/Name?query"
-  std::string function;  // "Name"
+  Request request;
   HttpResponse response;
   bool done = false;
 };
@@ -35,10 +35,41 @@ std::pair<std::string, std::string> TargetAndFunction(const std::string& url) {
   return {target, path.substr(path.rfind('/') + 1)};
 }
 
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> QueryOf(const std::string& target) {
+  std::map<std::string, std::string> query;
+  const auto start = target.find('?');
+  if (start == std::string::npos)
+    return query;
+  std::istringstream pairs(target.substr(start + 1));
+  for (std::string pair; std::getline(pairs, pair, '&');) {
+    const auto eq = pair.find('=');
+    query[PercentDecode(pair.substr(0, eq))] =
+        eq == std::string::npos ? "" : PercentDecode(pair.substr(eq + 1));
+  }
+  return query;
+}
+
 }  // namespace
 
 void ScriptedHttpClient::Answer(const std::string& function, std::string body, int status) {
-  answers_[function] = {std::move(body), status};
+  answers_[function] = {[body = std::move(body)](const Request&) { return body; }, status};
+}
+
+void ScriptedHttpClient::Answer(const std::string& function, Reply reply) {
+  answers_[function] = {std::move(reply), 200};
 }
 
 void ScriptedHttpClient::Hold(const std::string& function) {
@@ -51,8 +82,18 @@ void ScriptedHttpClient::Release(const std::string& function) {
 
 std::vector<std::string> ScriptedHttpClient::Requests(const std::string& function) const {
   std::vector<std::string> out;
-  for (const std::string& r : requests_) {
-    if (TargetAndFunction(kBase + r).second == function)
+  for (const Request& r : requests_) {
+    if (r.function == function)
+      out.push_back(r.target);
+  }
+  return out;
+}
+
+std::vector<ScriptedHttpClient::Request> ScriptedHttpClient::Calls(
+    const std::string& function) const {
+  std::vector<Request> out;
+  for (const Request& r : requests_) {
+    if (r.function == function)
       out.push_back(r);
   }
   return out;
@@ -71,8 +112,12 @@ std::string ScriptedHttpClient::CatchUrlTemplate() {
 
 std::unique_ptr<HttpCall> ScriptedHttpClient::Send(HttpRequest request) {
   auto pending = std::make_shared<Pending>();
-  std::tie(pending->target, pending->function) = TargetAndFunction(request.url);
-  requests_.push_back(pending->target);
+  Request& r = pending->request;
+  std::tie(r.target, r.function) = TargetAndFunction(request.url);
+  r.method = request.method;
+  r.query = QueryOf(r.target);
+  r.body = request.body;
+  requests_.push_back(r);
   pending_.push_back(pending);
   return std::make_unique<ScriptedCall>(std::move(pending));
 }
@@ -83,18 +128,18 @@ void ScriptedHttpClient::Poll() {
     const auto call = weak.lock();
     if (!call)
       continue;  // cancelled
-    if (held_.count(call->function) != 0) {
+    if (held_.count(call->request.function) != 0) {
       waiting.push_back(weak);
       continue;
     }
-    auto it = answers_.find(call->target);
+    auto it = answers_.find(call->request.target);
     if (it == answers_.end())
-      it = answers_.find(call->function);
-    const int status = it == answers_.end() ? 404 : it->second.second;
+      it = answers_.find(call->request.function);
+    const int status = it == answers_.end() ? 404 : it->second.status;
     // As from a real server: an error status comes with its body.
     call->response.status = status;
     if (it != answers_.end())
-      call->response.body = it->second.first;
+      call->response.body = it->second.reply(call->request);
     if (status >= 200 && status < 300) {
       call->response.outcome = HttpOutcome::Success;
     } else {
