@@ -22,12 +22,12 @@ std::shared_ptr<void> InFlightCount::Take() {
   return std::make_shared<InFlightSlot>(count_);
 }
 
-RestExchange::RestExchange(const AzureFunction& function, const RestOptions& options,
-                           InFlightCount& inFlight)
-    : function_(function), options_(options), inFlight_(inFlight) {}
+RestExchange::RestExchange(Engine& engine, const AzureFunction& function,
+                           const RestOptions& options, InFlightCount& inFlight)
+    : engine_(engine), function_(function), options_(options), inFlight_(inFlight) {}
 
 DebugLog& RestExchange::log() const {
-  return Engine::Current().log();
+  return engine_.log();
 }
 
 FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest request) {
@@ -49,7 +49,7 @@ FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest
     log().Info("GET: " + url_);
   request.url = url_;
   request.timeoutSeconds = options_.timeout;
-  call_ = Engine::Current().http().Send(std::move(request));
+  call_ = engine_.http().Send(std::move(request));
   HttpCall* call = call_.get();
   co_await WaitUntil([call] { return call->Done(); });
 }

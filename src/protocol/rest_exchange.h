@@ -18,6 +18,7 @@
 namespace pursuit {
 
 class DebugLog;
+class Engine;
 
 // The requests of one request object that wait for an answer. A backend that stops answering
 // would otherwise gain a connection every poll period until the time-out; past the limit a
@@ -43,7 +44,9 @@ class InFlightCount {
 class RestExchange {
  public:
   // Copies what it needs, so the request does not depend on the request object's later state.
-  RestExchange(const AzureFunction& function, const RestOptions& options, InFlightCount& inFlight);
+  // The request goes through the HTTP client of `engine` (that of the component starting it).
+  RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options,
+               InFlightCount& inFlight);
 
   // A child task; afterwards sent() tells whether a request went out (it does not when the
   // arguments do not fill the keys: a caller's mistake, logged as an error).
@@ -67,6 +70,7 @@ class RestExchange {
  private:
   DebugLog& log() const;
 
+  Engine& engine_;
   AzureFunction function_;
   RestOptions options_;
   InFlightCount& inFlight_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/component.h"
 #include "platform/event.h"
 #include "platform/frame_task.h"
 #include "protocol/azure_function.h"
@@ -25,12 +26,13 @@ class RestGET {
   Event<> restEventError;
   InFlightCount inFlight;
 
-  // One request per call; nothing happens until the task is started on the owner, and nothing
-  // fires once the owner (and with it the task) is gone.
-  FrameTask Send(std::vector<RestArgument> parameters) {
+  // One request per call, through the engine of `owner`, the component that starts the task;
+  // nothing happens until it is started there, and nothing fires once the owner (and with it
+  // the task) is gone.
+  FrameTask Send(Component& owner, std::vector<RestArgument> parameters) {
     // A named request: g++ 12 mishandles a temporary that lives across the suspension.
     HttpRequest request;
-    RestExchange exchange(function, options, inFlight);
+    RestExchange exchange(owner.engine(), function, options, inFlight);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     Deliver(exchange);
   }

@@ -19,6 +19,9 @@ constexpr double kDefaultUntilTimeout = 10;
 // Beyond these a run could never finish: a year of waiting, a billion frames.
 constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 constexpr double kMaxFrames = 1e9;
+// The bounds of touch arguments.
+constexpr int kMaxFinger = 99;
+constexpr double kMaxPixel = 1e6;
 
 std::optional<double> Number(const std::string& word) {
   if (word.empty())
@@ -419,10 +422,16 @@ void ScriptRunner::AddBuiltins() {
         }
         if (auto p = NeedNumbers(l, 1, usage))
           return p;
+        // Converted to an int and to floats below: out of range would be undefined.
         const double finger = *Number(l.words[1]);
-        if (finger < 0 || finger > 9 || std::floor(finger) != finger)
-          return std::string("FINGER is a whole number from 0 to 9; usage: ") + usage;
-        return std::optional<std::string>();
+        if (finger < 0 || finger > kMaxFinger || std::floor(finger) != finger)
+          return "'" + l.words[1] + "' is not a finger (0 to " + std::to_string(kMaxFinger) +
+                 "); usage: " + usage;
+        for (std::size_t i = 2; i < 4; ++i) {
+          if (std::fabs(*Number(l.words[i])) > kMaxPixel)
+            return "'" + l.words[i] + "' is off every screen; usage: " + usage;
+        }
+        return std::nullopt;
       },
       [this](const ScriptLine& l) {
         const int finger = static_cast<int>(*Number(l.words[1]));
