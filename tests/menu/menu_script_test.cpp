@@ -108,7 +108,8 @@ TEST_F(MenuScriptTest, ALateStatusOfALeftGameOpensNothingInTheNextLobby) {
   backend.Release("GetGameStatus");
   RunFor(3);
   ASSERT_GE(backend.Count("GetGameStatus"), 2u);
-  EXPECT_EQ(gameSceneLoads, 0);
+  // The menu goes with its scene once the game scene comes: nothing more to look at then.
+  ASSERT_EQ(gameSceneLoads, 0);
   EXPECT_EQ(menu->gameStatus, "0");
   EXPECT_EQ(Current(), menu->menuLobbyJoin);
   // Game B starting still opens it.
