@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "loading/scene_loader.h"
+#include "platform/debug_console.h"
 #include "platform/slider.h"
 #include "platform/text.h"
 #include "protocol/client_config.h"
 #include "scenes/scene_list.h"
 #include "settings/preference_keys.h"
+#include "settings/settings_script.h"
 
 namespace pursuit {
 namespace {
@@ -70,6 +73,38 @@ TEST_F(StartupSceneTest, TheSwitchesHaveTheirDefaultsBeforeTheMenuExists) {
   EXPECT_EQ(h.prefs().GetInt(kVibrationsKey), 1);
   EXPECT_EQ(h.prefs().GetInt(kDebuggerKey), 0);
   EXPECT_EQ(h.engine().scenes().GetSceneByName("MenuScene"), nullptr);
+}
+
+TEST_F(StartupSceneTest, OneDebugConsoleOutlivesEverySceneChangeAndKeepsItsState) {
+  auto consoles = [&] {
+    std::vector<DebugConsole*> found;
+    h.engine().ForEachObject([&](GameObject& o) {
+      if (auto* c = o.GetComponent<DebugConsole>())
+        found.push_back(c);
+    });
+    return found;
+  };
+  auto changeTo = [&](const char* scene) {
+    SceneLoader::Instance(h.engine()).LoadScene(scene, kLoadingScreen);
+    for (int n = 0; n < 60 && Loaded() != Names{scene}; ++n)
+      h.Frame();
+    ASSERT_EQ(Loaded(), Names{scene});
+  };
+  h.Frame(30);
+  ASSERT_EQ(Loaded(), Names{"MenuScene"});
+  ASSERT_EQ(consoles().size(), 1u);
+  EXPECT_FALSE(consoles()[0]->Visible());
+  h.engine().FindObjectOfType<SettingsScript>(true)->ShowHideDebugger(true);
+  for (const char* scene : {"TutorialScene", "MenuScene", "TutorialScene"}) {
+    SCOPED_TRACE(scene);
+    changeTo(scene);
+    ASSERT_EQ(consoles().size(), 1u);
+    EXPECT_TRUE(consoles()[0]->Visible());
+    EXPECT_EQ(consoles()[0]->gameObject().Path(), "DontDestroyOnLoad/DebugConsole");
+  }
+  changeTo("MenuScene");
+  h.engine().FindObjectOfType<SettingsScript>(true)->ShowHideDebugger(false);
+  EXPECT_FALSE(consoles()[0]->Visible());
 }
 
 }  // namespace
