@@ -7,7 +7,10 @@
 
 #include "engine_harness.h"
 #include "loading/scene_loader.h"
+#include "menu/menu_group.h"
+#include "menu/menu_script.h"
 #include "platform/debug_console.h"
+#include "platform/rect_transform.h"
 #include "platform/slider.h"
 #include "platform/text.h"
 #include "protocol/client_config.h"
@@ -105,6 +108,33 @@ TEST_F(StartupSceneTest, OneDebugConsoleOutlivesEverySceneChangeAndKeepsItsState
   changeTo("MenuScene");
   h.engine().FindObjectOfType<SettingsScript>(true)->ShowHideDebugger(false);
   EXPECT_FALSE(consoles()[0]->Visible());
+}
+
+TEST_F(StartupSceneTest, TheMenusButtonsShrinkWhilePressedAndGrowBackOnRelease) {
+  h.Frame(30);
+  ASSERT_EQ(Loaded(), Names{"MenuScene"});
+  GameObject* settings = h.engine().Find("MenuSettings");
+  ASSERT_NE(settings, nullptr);
+  auto* rect = settings->GetComponent<RectTransform>();
+  const Rect area = rect->ScreenRect();
+  const Vec2 centre{area.x + area.width / 2, area.y + area.height / 2};
+  // Held for half a second (60 frames a second): down to nine tenths, and no click yet.
+  h.device().TouchDown(0, centre);
+  h.Frame(30);
+  EXPECT_NEAR(settings->transform().localScale.x, 0.9f, 1e-4);
+  EXPECT_NEAR(settings->transform().localScale.y, 0.9f, 1e-4);
+  auto* menu = h.engine().FindObjectOfType<MenuScript>();
+  EXPECT_NE(menu->menuGroup->CurrentMenu(), menu->menuSettings.Get());
+  // Released on it: the click's actions at once, and the way back to full size begins.
+  h.device().TouchUp(0, centre);
+  h.Frame();
+  EXPECT_EQ(menu->menuGroup->CurrentMenu(), menu->menuSettings.Get());
+  EXPECT_LT(settings->transform().localScale.x, 0.95f);
+  // The grow runs on while the main screen is hidden; back on it, the button is whole.
+  h.Frame(30);
+  menu->ButtonBackClicked();
+  h.Frame();
+  EXPECT_NEAR(settings->transform().localScale.x, 1, 1e-4);
 }
 
 }  // namespace
