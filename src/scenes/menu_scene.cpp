@@ -95,6 +95,7 @@ void Wire(Event<const std::optional<T>&>& event, MenuScript& menu,
 void BuildPlayerButton(GameObject& button) {
   Place(button, {0.5f, 1}, {900, 110});
   button.AddComponent<Button>();
+  AddPressAnimation(button);
   Image& background = MakePanel(button, "Background", {1, 1, 1, 1});
   background.raycastTarget = true;
   GameObject& icon = button.AddChild("RoleIcon");

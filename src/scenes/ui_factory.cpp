@@ -61,11 +61,14 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
   Button& button = object.AddComponent<Button>();
   Text& text = MakeText(object, "Text", label, 40, {0.5f, 0.5f}, size);
   text.raycastTarget = false;
-  // The press and release feedback; the actions stay on the Button, which gets the same click.
+  AddPressAnimation(object);
+  return button;
+}
+
+void AddPressAnimation(GameObject& button) {
   // It is given no label to keep: the scenes change their buttons' texts before a hidden
   // screen's button first wakes, which would put the builder's text back.
-  object.AddComponent<ButtonScript>();
-  return button;
+  button.AddComponent<ButtonScript>();
 }
 
 InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,
