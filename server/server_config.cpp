@@ -178,8 +178,8 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.keyFile = Resolve(base, Text(doc, w, "keyFile"));
   c.publicAddress = Text(doc, w, "publicAddress");
   c.database = Text(doc, w, "database");
-  if (c.database.empty() || c.database.find('/') != std::string::npos)
-    Fail(w + "database: a file name inside the data folder");
+  if (c.database.empty())
+    Fail(w + "database: the database file, in the data folder unless absolute");
   c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");

@@ -74,7 +74,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/threads", "four", "threads"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
-      {"/database", "../elsewhere.db", "database"},
+      {"/database", "", "database"},
       {"/minClientVersion", "v2", "minClientVersion"},
       {"/certFile", "cert.pem", "certFile"},
       {"/staticDir", "no-such-folder", "no-such-folder"},
