@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Load benchmark of pursuit-server: simulated phones in games of eight, polling as the game scene
+# does over kept-alive TLS connections. Four runs, each on a fresh database:
+#   1. 1,000 clients at the phones' own pace,
+#   2. the most clients this machine holds (default 10,000) at the same pace,
+#   3. saturated: every connection asks again as soon as it has its answer,
+#   4. the same saturated load against pursuit-bare-server, which answers fixed bodies captured
+#      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost.
+# It prints one table and the goals. Usage:
+#   bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S] [--duration S]
+#                 [--instances K]
+# Environment: SERVER_CPUS and LOAD_CPUS (taskset lists; default: the first half of the cores
+# for the servers, the rest for the generator), LOAD_THREADS (the generator's threads),
+# SERVER_ARGS (more arguments for every pursuit-server, such as a shared database).
+# --instances K starts K servers side by side and spreads the clients over them; the players of
+# one game then meet on different instances, which needs a store the instances share.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+max_clients=10000
+saturate_clients=1000
+warmup=10
+duration=30
+instances=1
+while (($#)); do
+  case "$1" in
+    --max-clients) max_clients="$2"; shift 2 ;;
+    --saturate-clients) saturate_clients="$2"; shift 2 ;;
+    --warmup) warmup="$2"; shift 2 ;;
+    --duration) duration="$2"; shift 2 ;;
+    --instances) instances="$2"; shift 2 ;;
+    *) echo "usage: bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S]" \
+            "[--duration S] [--instances K]" >&2; exit 2 ;;
+  esac
+done
+
+cores="$(nproc)"
+half=$((cores / 2))
+SERVER_CPUS="${SERVER_CPUS:-0-$((half - 1))}"
+LOAD_CPUS="${LOAD_CPUS:-$half-$((cores - 1))}"
+LOAD_THREADS="${LOAD_THREADS:-$((cores - half))}"
+SERVER_ARGS="${SERVER_ARGS:-}"
+
+scripts/setup
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build build --target pursuit-server pursuit-load pursuit-bare-server -j4 >&2
+server_bin=build/server/pursuit-server
+load_bin=build/bench/load/pursuit-load
+bare_bin=build/bench/load/pursuit-bare-server
+
+# Four connections a phone, on both ends of loopback.
+ulimit -Hn 1048576 2>/dev/null || true
+ulimit -n "$(ulimit -Hn)"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+  -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+wait_healthy() {  # url
+  for _ in $(seq 1 100); do
+    if curl -sf --cacert "$work/cert.pem" "$1" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  echo "load.sh: $1 did not answer" >&2
+  exit 1
+}
+
+urls=()
+server_pids=()
+start_servers() {  # run name
+  urls=()
+  server_pids=()
+  for i in $(seq 1 "$instances"); do
+    local port data
+    port="$(free_port)"
+    data="$work/$1-data-$i"
+    mkdir -p "$data"
+    # shellcheck disable=SC2086
+    taskset -c "$SERVER_CPUS" "$server_bin" --listen "127.0.0.1:$port" --data "$data" \
+      --cert "$work/cert.pem" --key "$work/key.pem" $SERVER_ARGS >"$work/$1-server-$i.log" 2>&1 &
+    pids+=("$!")
+    server_pids+=("$!")
+    urls+=("https://127.0.0.1:$port/api")
+    wait_healthy "https://127.0.0.1:$port/healthz"
+  done
+}
+
+stop_servers() {
+  for p in "${server_pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+}
+
+run_load() {  # label, then pursuit-load arguments
+  local label="$1"
+  shift
+  local targets=()
+  for u in "${urls[@]}"; do targets+=(--base-url "$u"); done
+  for p in "${server_pids[@]}"; do targets+=(--server-pid "$p"); done
+  echo "== $label" >&2
+  taskset -c "$LOAD_CPUS" "$load_bin" --config config/client.json --ca "$work/cert.pem" \
+    --threads "$LOAD_THREADS" --warmup "$warmup" --duration "$duration" \
+    --label "$label" --results "$work/results.tsv" "${targets[@]}" "$@" >&2 || true
+}
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+
+start_servers paced-1000
+run_load "paced-1000" --clients 1000
+stop_servers
+
+start_servers "paced-$max_clients"
+run_load "paced-$max_clients" --clients "$max_clients"
+stop_servers
+
+start_servers saturated
+run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodies "$work/bodies"
+stop_servers
+
+bare_port="$(free_port)"
+taskset -c "$SERVER_CPUS" "$bare_bin" --listen "127.0.0.1:$bare_port" --cert "$work/cert.pem" \
+  --key "$work/key.pem" --bodies "$work/bodies" 2>"$work/bare.log" &
+pids+=("$!")
+server_pids=("$!")
+urls=("https://127.0.0.1:$bare_port/api")
+wait_healthy "https://127.0.0.1:$bare_port/healthz"
+run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients"
+stop_servers
+
+echo
+echo "pursuit-server load benchmark: $cores cores on this machine; servers on cores $SERVER_CPUS," \
+  "generator on cores $LOAD_CPUS ($LOAD_THREADS threads); $instances instance(s);" \
+  "load average before: $load_before"
+echo "measured $duration s after $warmup s of warm-up; latency from when each request was due"
+{
+  printf 'run\tmode\tclients\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\n'
+  cat "$work/results.tsv" 2>/dev/null || true
+} | awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
+  { for (i = 5; i <= 8; i++) $i = sprintf("%.2f", $i); for (i = 11; i <= 14; i++) $i = sprintf("%.1f", $i); print }' |
+  column -t -s $'\t'
+
+awk -F'\t' -v max="paced-$max_clients" '
+  $1 == "paced-1000" { p1 = $6; e1 = $9 + $10; seen1 = 1 }
+  $1 == max { pm = $6; em = $9 + $10; nm = $3; seenm = 1 }
+  $1 == "saturated-server" { ss = $4 }
+  $1 == "saturated-bare" { sb = $4 }
+  function verdict(ok) { return ok ? "met" : "NOT met" }
+  END {
+    print ""
+    if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s\n", p1, e1, verdict(p1 < 10 && e1 == 0)
+    if (seenm) printf "goal: 10,000 clients at p99 < 50 ms: %d clients, p99 %.2f ms, %d errors: %s\n", nm, pm, em, verdict(nm >= 10000 && pm < 50)
+    if (sb > 0) printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
+  }' "$work/results.tsv"
