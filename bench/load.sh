@@ -2,7 +2,8 @@
 # Load benchmark of pursuit-server: simulated phones in games of eight, polling as the game scene
 # does over kept-alive TLS connections. Four runs, each on a fresh database:
 #   1. 1,000 clients at the phones' own pace,
-#   2. the most clients this machine holds (default 10,000) at the same pace,
+#   2. more clients at the same pace, in steps (2,000, 5,000, 10,000 by default), until a step
+#      misses p99 < 50 ms or has errors: the largest that held is what this machine holds,
 #   3. saturated: every connection asks again as soon as it has its answer,
 #   4. the same saturated load against pursuit-bare-server, which answers fixed bodies captured
 #      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost.
@@ -19,7 +20,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 max_clients=10000
-saturate_clients=1000
+saturate_clients=128
 warmup=10
 duration=30
 instances=1
@@ -49,9 +50,15 @@ server_bin=build/server/pursuit-server
 load_bin=build/bench/load/pursuit-load
 bare_bin=build/bench/load/pursuit-bare-server
 
-# Four connections a phone, on both ends of loopback.
+# Four connections a phone, on both ends of loopback: as many descriptors as allowed. Where the
+# limit is too low for four, a step runs with one connection a client (its four requests one
+# after another, each still measured from when it was due) and the table says so.
 ulimit -Hn 1048576 2>/dev/null || true
 ulimit -n "$(ulimit -Hn)"
+fd_limit="$(ulimit -n)"
+connections_for() {  # clients
+  if (($1 * 4 + 500 <= fd_limit)); then echo 4; elif (($1 * 2 + 500 <= fd_limit)); then echo 2; else echo 1; fi
+}
 
 work="$(mktemp -d)"
 pids=()
@@ -121,12 +128,21 @@ start_servers paced-1000
 run_load "paced-1000" --clients 1000
 stop_servers
 
-start_servers "paced-$max_clients"
-run_load "paced-$max_clients" --clients "$max_clients"
-stop_servers
+held() {  # label: the step met p99 < 50 ms with no errors and nobody left out
+  awk -F'\t' -v l="$1" '$1 == l && $7 < 50 && $10 == 0 && $11 == 0 { ok = 1 } END { exit !ok }' \
+    "$work/results.tsv" 2>/dev/null
+}
+for n in 2000 5000 10000 20000; do
+  if ((n > max_clients)); then n="$max_clients"; fi
+  start_servers "paced-$n"
+  run_load "paced-$n" --clients "$n" --connections "$(connections_for "$n")"
+  stop_servers
+  if ! held "paced-$n" || ((n >= max_clients)); then break; fi
+done
 
 start_servers saturated
-run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodies "$work/bodies"
+run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodies "$work/bodies" \
+  --connections "$(connections_for "$saturate_clients")"
 stop_servers
 
 bare_port="$(free_port)"
@@ -136,30 +152,32 @@ pids+=("$!")
 server_pids=("$!")
 urls=("https://127.0.0.1:$bare_port/api")
 wait_healthy "https://127.0.0.1:$bare_port/healthz"
-run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients"
+run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" \
+  --connections "$(connections_for "$saturate_clients")"
 stop_servers
 
 echo
 echo "pursuit-server load benchmark: $cores cores on this machine; servers on cores $SERVER_CPUS," \
   "generator on cores $LOAD_CPUS ($LOAD_THREADS threads); $instances instance(s);" \
-  "load average before: $load_before"
+  "load average before: $load_before; descriptor limit $fd_limit"
 echo "measured $duration s after $warmup s of warm-up; latency from when each request was due"
 {
-  printf 'run\tmode\tclients\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\n'
+  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\n'
   cat "$work/results.tsv" 2>/dev/null || true
 } | awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
-  { for (i = 5; i <= 8; i++) $i = sprintf("%.2f", $i); for (i = 11; i <= 14; i++) $i = sprintf("%.1f", $i); print }' |
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 15; i++) $i = sprintf("%.1f", $i); print }' |
   column -t -s $'\t'
 
-awk -F'\t' -v max="paced-$max_clients" '
-  $1 == "paced-1000" { p1 = $6; e1 = $9 + $10; seen1 = 1 }
-  $1 == max { pm = $6; em = $9 + $10; nm = $3; seenm = 1 }
-  $1 == "saturated-server" { ss = $4 }
-  $1 == "saturated-bare" { sb = $4 }
+awk -F'\t' '
+  $1 == "paced-1000" { p1 = $7; e1 = $10 + $11; seen1 = 1 }
+  $1 ~ /^paced-/ && $1 != "paced-1000" { n = $3; if ($7 < 50 && $10 + $11 == 0 && n > held) held = n
+    if (n > tried) { tried = n; pt = $7; et = $10 + $11 } }
+  $1 == "saturated-server" { ss = $5 }
+  $1 == "saturated-bare" { sb = $5 }
   function verdict(ok) { return ok ? "met" : "NOT met" }
   END {
     print ""
     if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s\n", p1, e1, verdict(p1 < 10 && e1 == 0)
-    if (seenm) printf "goal: 10,000 clients at p99 < 50 ms: %d clients, p99 %.2f ms, %d errors: %s\n", nm, pm, em, verdict(nm >= 10000 && pm < 50)
+    printf "goal: 10,000 clients at p99 < 50 ms: the most that held was %d clients (largest step %d: p99 %.2f ms, %d errors): %s\n", held, tried, pt, et, verdict(held >= 10000)
     if (sb > 0) printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
   }' "$work/results.tsv"

@@ -85,7 +85,24 @@ asio::awaitable<std::string> HttpConnection::Open(std::chrono::steady_clock::tim
     lowest = &*tcp_;
   }
   lowest->expires_at(deadline);
-  co_await lowest->async_connect(endpoints_, redirect_error(use_awaitable, ec));
+  if (source_) {
+    // Bound first, so the connection leaves from the chosen address; the first endpoint of
+    // that family is the one tried.
+    asio::ip::tcp::endpoint to = endpoints_.front();
+    for (const auto& e : endpoints_) {
+      if (e.address().is_v4() == source_->is_v4()) {
+        to = e;
+        break;
+      }
+    }
+    lowest->socket().open(to.protocol(), ec);
+    if (!ec)
+      lowest->socket().bind({*source_, 0}, ec);
+    if (!ec)
+      co_await lowest->async_connect(to, redirect_error(use_awaitable, ec));
+  } else {
+    co_await lowest->async_connect(endpoints_, redirect_error(use_awaitable, ec));
+  }
   if (ec) {
     Close();
     co_return "connecting to " + address_.Origin() + ": " + ec.message();

@@ -48,6 +48,10 @@ class HttpConnection {
   boost::asio::awaitable<HttpReply> Request(boost::beast::http::verb method, std::string target,
                                             std::string body, std::chrono::milliseconds timeout);
 
+  // Connections from this local address. Loopback has one range of ephemeral ports per source
+  // address, too few for tens of thousands of connections from one; 127.0.0.0/8 has many.
+  void BindTo(boost::asio::ip::address source) { source_ = source; }
+
   bool IsOpen() const { return tcp_.has_value() || tlsStream_.has_value(); }
   const BackendAddress& Address() const { return address_; }
 
@@ -59,6 +63,7 @@ class HttpConnection {
   boost::asio::ssl::context& tls_;
   BackendAddress address_;
   std::vector<boost::asio::ip::tcp::endpoint> endpoints_;
+  std::optional<boost::asio::ip::address> source_;
   std::optional<boost::beast::tcp_stream> tcp_;
   std::optional<boost::beast::ssl_stream<boost::beast::tcp_stream>> tlsStream_;
   boost::beast::flat_buffer buffer_;

@@ -23,6 +23,7 @@ constexpr double kMetresPerDegree = 111'320;
 // Long enough that no game ends during a run.
 constexpr int kGameSeconds = 4 * 3600;
 constexpr std::chrono::seconds kConnectTimeout{10};
+constexpr std::chrono::seconds kGrace{10};
 
 void CountSetupError(LoadStats& stats, const std::string& what, std::size_t players) {
   stats.setupFailures += players;
@@ -69,8 +70,8 @@ asio::awaitable<Outcome> Report(LoadClient& c, HttpConnection& connection, doubl
 
 // Every co_await stands alone in its statement: g++ 12 destroys the temporaries of a larger
 // expression around one twice.
-asio::awaitable<Outcome> Issue(LoadClient& c, PollKind kind, double sinceStart) {
-  HttpConnection& connection = *c.connections[static_cast<std::size_t>(kind)];
+asio::awaitable<Outcome> Issue(LoadClient& c, PollKind kind, std::size_t lane, double sinceStart) {
+  HttpConnection& connection = *c.connections[lane];
   Outcome o;
   if (kind == PollKind::Report) {
     o = co_await Report(c, connection, sinceStart);
@@ -109,6 +110,7 @@ void LoadStats::Merge(const LoadStats& other) {
     p.latency.Merge(q.latency);
     p.requests += q.requests;
     p.errors += q.errors;
+    p.unsent += q.unsent;
     p.bodyBytes += q.bodyBytes;
     for (const auto& [why, n] : q.errorReasons)
       p.errorReasons[why] += n;
@@ -194,30 +196,63 @@ asio::awaitable<void> SetUpGame(std::vector<LoadClient*> players, LoadStats& sta
   }
 }
 
-asio::awaitable<void> Poll(LoadClient& client, PollKind kind, double periodSeconds,
-                           const Schedule& schedule, PollStats& stats) {
+asio::awaitable<void> Poll(LoadClient& client, std::vector<Lane> kinds, std::size_t connection,
+                           const Schedule& schedule, std::array<PollStats, 4>& stats) {
   asio::steady_timer timer(co_await asio::this_coro::executor);
-  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double>(periodSeconds));
-  const auto phase = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double>(client.phaseSeconds));
+  auto span = [](double seconds) {
+    return std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(seconds));
+  };
+  const SteadyClock::time_point first =
+      schedule.saturate ? schedule.start : schedule.start + span(client.phaseSeconds);
+  std::vector<std::int64_t> count(kinds.size(), 0);
   boost::system::error_code ec;
-  for (std::int64_t k = 0;; ++k) {
-    const SteadyClock::time_point first =
-        schedule.saturate ? schedule.start : schedule.start + phase;
-    SteadyClock::time_point due = first + k * period;
-    if (schedule.saturate && k > 0)
-      due = SteadyClock::now();
+  for (std::size_t turn = 0;; ++turn) {
+    // The request due first; saturated, each in turn at once.
+    std::size_t next = turn % kinds.size();
+    SteadyClock::time_point due = SteadyClock::now();
+    if (!schedule.saturate) {
+      for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const SteadyClock::time_point d = first + count[i] * span(kinds[i].periodSeconds);
+        if (i == 0 || d < due) {
+          due = d;
+          next = i;
+        }
+      }
+    } else if (turn < kinds.size()) {
+      due = first;
+    }
+    ++count[next];
+    const PollKind kind = kinds[next].kind;
+    PollStats& into = stats[static_cast<std::size_t>(kind)];
     if (due > SteadyClock::now()) {
       timer.expires_at(due);
       co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
     if (due >= schedule.end)
       co_return;
+    // A server this far behind would keep the run going for as long again; what it still
+    // owes counts as failed, each late by as much as it is at the end.
+    if (SteadyClock::now() > schedule.end + kGrace) {
+      for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto period = span(kinds[i].periodSeconds);
+        for (auto d = first + (count[i] - (i == next ? 1 : 0)) * period; d < schedule.end;
+             d += period) {
+          if (d >= schedule.measureFrom) {
+            Outcome late;
+            late.error = "still due when the run ended";
+            PollStats& owed = stats[static_cast<std::size_t>(kinds[i].kind)];
+            Count(owed, late, SteadyClock::now() - d);
+            ++owed.unsent;
+          }
+        }
+      }
+      co_return;
+    }
     const double sinceStart = std::chrono::duration<double>(due - schedule.start).count();
-    Outcome o = co_await Issue(client, kind, sinceStart);
+    Outcome o = co_await Issue(client, kind, connection, sinceStart);
     if (due >= schedule.measureFrom)
-      Count(stats, o, SteadyClock::now() - due);
+      Count(into, o, SteadyClock::now() - due);
   }
 }
 

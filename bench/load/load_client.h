@@ -25,8 +25,9 @@ inline constexpr std::array<std::string_view, 4> kPollRequests{"sendPlayerData",
 
 struct PollStats {
   LatencyHistogram latency;
-  std::uint64_t requests = 0;
+  std::uint64_t requests = 0;  // due in the measured time, answered or not
   std::uint64_t errors = 0;
+  std::uint64_t unsent = 0;  // still due when the run ended (counted in requests and errors too)
   std::uint64_t bodyBytes = 0;
   std::map<std::string, std::uint64_t> errorReasons;
   std::string sampleBody;  // one answer, kept when asked for
@@ -51,7 +52,8 @@ struct LoadClient {
   bool ready = false;       // in a started game, connections open
   bool keepSample = false;
   const BackendApi* api = nullptr;
-  std::array<std::unique_ptr<HttpConnection>, 4> connections;
+  // One per request polled at once (as the phone's HTTP client holds them), or fewer.
+  std::vector<std::unique_ptr<HttpConnection>> connections;
 };
 
 struct Schedule {
@@ -66,10 +68,17 @@ struct Schedule {
 boost::asio::awaitable<void> SetUpGame(std::vector<LoadClient*> players, LoadStats& stats);
 // Opens every connection of a client whose game needs no setup.
 boost::asio::awaitable<void> OpenConnections(LoadClient& client, LoadStats& stats);
-// Paced: one request every period from `start`, its latency counted from when it was due, so a
-// late answer delays the next request and that delay is counted too. Saturated: the next
-// request right after each answer, its latency from when it was sent.
-boost::asio::awaitable<void> Poll(LoadClient& client, PollKind kind, double periodSeconds,
-                                  const Schedule& schedule, PollStats& stats);
+struct Lane {
+  PollKind kind;
+  double periodSeconds;
+};
+
+// The requests of `kinds`, one after another on the client's connection `connection`. Paced:
+// each kind once every period from `start`, its latency counted from when it was due, so a late
+// answer delays the next request and that delay is counted too. Saturated: the next request
+// right after each answer, its latency from when it was sent.
+boost::asio::awaitable<void> Poll(LoadClient& client, std::vector<Lane> kinds,
+                                  std::size_t connection, const Schedule& schedule,
+                                  std::array<PollStats, 4>& stats);
 
 }  // namespace pursuit

@@ -146,12 +146,21 @@ int Run(const LoadOptions& o) {
     c.centreLongitude = static_cast<float>(5.0 + 0.044 * (game / 100));
     c.phaseSeconds = unit(random) * config.intervals.ClientScript;
     c.walkAngle = unit(random) * 6.283185307179586;
-    c.keepSample = !o.saveBodies.empty() && i == 0;
+    c.keepSample = !o.saveBodies.empty();
     const std::size_t instance = static_cast<std::size_t>(i) % apis.size();
     c.api = apis[instance].get();
-    for (auto& connection : c.connections)
+    c.connections.resize(static_cast<std::size_t>(o.connectionsPerClient));
+    for (std::size_t k = 0; k < c.connections.size(); ++k) {
+      auto& connection = c.connections[k];
       connection = std::make_unique<HttpConnection>(w.io.get_executor(), w.tls, c.api->Address(),
                                                     endpoints[instance]);
+      // Spread loopback connections over 127.0.0.1 to 127.0.0.64.
+      if (endpoints[instance].front().address().is_loopback() &&
+          endpoints[instance].front().address().is_v4()) {
+        const auto n = static_cast<unsigned>(i) * 4 + static_cast<unsigned>(k);
+        connection->BindTo(asio::ip::address_v4(0x7f000001u + n % 64));
+      }
+    }
     w.games.back().push_back(&c);
   }
 
@@ -180,12 +189,17 @@ int Run(const LoadOptions& o) {
       for (LoadClient* c : game) {
         if (!c->ready)
           continue;
+        // One connection a request, or all of them one after another on one.
+        std::vector<std::vector<Lane>> lanes(c->connections.size());
         for (std::size_t k = 0; k < kPollRequests.size(); ++k) {
           const auto kind = static_cast<PollKind>(k);
           const double period = kind == PollKind::Pings ? config.intervals.PingManager
                                                         : config.intervals.ClientScript;
-          asio::co_spawn(w.io, Poll(*c, kind, period, schedule, w.stats.polls[k]), asio::detached);
+          lanes[k % lanes.size()].push_back({kind, period});
         }
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane)
+          asio::co_spawn(w.io, Poll(*c, lanes[lane], lane, schedule, w.stats.polls),
+                         asio::detached);
       }
     }
   }
@@ -206,18 +220,24 @@ int Run(const LoadOptions& o) {
   LatencyHistogram all;
   std::uint64_t requests = 0;
   std::uint64_t errors = 0;
+  std::uint64_t unsent = 0;
   for (const PollStats& p : total.polls) {
     all.Merge(p.latency);
     requests += p.requests;
     errors += p.errors;
+    unsent += p.unsent;
   }
+  // Answers (of any kind) a second: what the server got through.
+  const double throughput = static_cast<double>(requests - unsent) / o.durationSeconds;
   const double seconds = o.durationSeconds;
   const double serverCores = (after.serverCpu - before.serverCpu) / seconds;
   const double selfCores = (after.selfCpu - before.selfCpu) / seconds;
 
-  std::printf("pursuit-load %s: %s, %d clients in games of %d over %zu backend(s), %d threads\n",
-              o.label.c_str(), o.saturate ? "saturated" : "at the client's pace", clients,
-              o.gameSize, apis.size(), o.threads);
+  std::printf(
+      "pursuit-load %s: %s, %d clients in games of %d, %d connection(s) each, over %zu "
+      "backend(s), %d threads\n",
+      o.label.c_str(), o.saturate ? "saturated" : "at the client's pace", clients, o.gameSize,
+      o.connectionsPerClient, apis.size(), o.threads);
   std::printf("setup %.1f s, %zu clients ready, %llu left out; measured %.0f s after %.0f s\n",
               setupSeconds, ready, static_cast<unsigned long long>(total.setupFailures), seconds,
               o.warmupSeconds);
@@ -238,7 +258,10 @@ int Run(const LoadOptions& o) {
         p.requests ? static_cast<double>(p.bodyBytes) / static_cast<double>(p.requests) : 0);
   }
   row("all", requests, errors, all, 0);
-  std::printf("throughput %.0f requests/s\n", static_cast<double>(requests) / seconds);
+  std::printf(
+      "throughput %.0f requests/s; %llu requests never sent, the server being too far "
+      "behind\n",
+      throughput, static_cast<unsigned long long>(unsent));
   if (!o.serverPids.empty())
     std::printf("server%s: %.2f cores, %.0f MiB resident, %.0f MiB peak\n",
                 after.serversSeen ? "" : " (gone before the end)", serverCores, after.serverRss,
@@ -261,7 +284,7 @@ int Run(const LoadOptions& o) {
   if (!o.results.empty()) {
     std::ofstream out(o.results, std::ios::app);
     out << o.label << '\t' << (o.saturate ? "saturated" : "paced") << '\t' << clients << '\t'
-        << static_cast<long long>(static_cast<double>(requests) / seconds) << '\t'
+        << o.connectionsPerClient << '\t' << static_cast<long long>(throughput) << '\t'
         << Ms(all.Percentile(0.5)) << '\t' << Ms(all.Percentile(0.99)) << '\t'
         << Ms(all.Percentile(0.999)) << '\t' << Ms(all.Max()) << '\t' << errors << '\t'
         << total.setupFailures << '\t' << serverCores << '\t' << after.serverRss << '\t'

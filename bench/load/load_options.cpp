@@ -19,7 +19,7 @@ std::optional<double> Number(const std::string& text, double low, double high) {
 
 const char* LoadUsage() {
   return "usage: pursuit-load [--config FILE] [--base-url URL]... [--ca FILE]\n"
-         "                    [--clients N] [--game-size N] [--threads N]\n"
+         "                    [--clients N] [--connections 1-4] [--game-size N] [--threads N]\n"
          "                    [--warmup SECONDS] [--duration SECONDS] [--saturate] [--no-setup]\n"
          "                    [--setup-parallel N] [--server-pid PID]... [--save-bodies DIR]\n"
          "                    [--label TEXT] [--results FILE]\n";
@@ -64,6 +64,8 @@ ParsedLoadOptions ParseLoadOptions(int argc, char** argv) {
       o.caFile = v;
     } else if (a == "--clients") {
       ok = whole(1, 1'000'000, o.clients);
+    } else if (a == "--connections") {
+      ok = whole(1, 4, o.connectionsPerClient);
     } else if (a == "--game-size") {
       ok = whole(2, 8, o.gameSize);
     } else if (a == "--threads") {

@@ -14,6 +14,9 @@ struct LoadOptions {
   std::string caFile;                 // replaces the configured one when given
   int clients = 1000;
   int gameSize = 8;
+  // 4: one for each request the phone starts in the same frame, as its HTTP client holds them;
+  // 2 or 1: the four share them, one after another.
+  int connectionsPerClient = 4;
   int threads = 4;
   double warmupSeconds = 10;
   double durationSeconds = 30;
