@@ -73,16 +73,17 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-wait_healthy() {  # url
-  for _ in $(seq 1 100); do
-    if curl -sf --cacert "$work/cert.pem" "$1" >/dev/null 2>&1; then return 0; fi
+# Both servers print "listening on https://ADDR:PORT" once they accept connections; they are
+# started on port 0, and that line says which port they got.
+listening_at() {  # log file
+  for _ in $(seq 1 150); do
+    local origin
+    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
+    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
     sleep 0.2
   done
-  echo "load.sh: $1 did not answer" >&2
+  echo "load.sh: no server listening; its log $1 says:" >&2
+  cat "$1" >&2
   exit 1
 }
 
@@ -92,17 +93,16 @@ start_servers() {  # run name
   urls=()
   server_pids=()
   for i in $(seq 1 "$instances"); do
-    local port data
-    port="$(free_port)"
+    local data log
     data="$work/$1-data-$i"
+    log="$work/$1-server-$i.log"
     mkdir -p "$data"
     # shellcheck disable=SC2086
-    taskset -c "$SERVER_CPUS" "$server_bin" --listen "127.0.0.1:$port" --data "$data" \
-      --cert "$work/cert.pem" --key "$work/key.pem" $SERVER_ARGS >"$work/$1-server-$i.log" 2>&1 &
+    taskset -c "$SERVER_CPUS" "$server_bin" --listen 127.0.0.1:0 --data "$data" \
+      --cert "$work/cert.pem" --key "$work/key.pem" $SERVER_ARGS >"$log" 2>&1 &
     pids+=("$!")
     server_pids+=("$!")
-    urls+=("https://127.0.0.1:$port/api")
-    wait_healthy "https://127.0.0.1:$port/healthz"
+    urls+=("$(listening_at "$log")/api")
   done
 }
 
@@ -145,13 +145,11 @@ run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodi
   --connections "$(connections_for "$saturate_clients")"
 stop_servers
 
-bare_port="$(free_port)"
-taskset -c "$SERVER_CPUS" "$bare_bin" --listen "127.0.0.1:$bare_port" --cert "$work/cert.pem" \
-  --key "$work/key.pem" --bodies "$work/bodies" 2>"$work/bare.log" &
+taskset -c "$SERVER_CPUS" "$bare_bin" --listen 127.0.0.1:0 --cert "$work/cert.pem" \
+  --key "$work/key.pem" --bodies "$work/bodies" >"$work/bare.log" 2>&1 &
 pids+=("$!")
 server_pids=("$!")
-urls=("https://127.0.0.1:$bare_port/api")
-wait_healthy "https://127.0.0.1:$bare_port/healthz"
+urls=("$(listening_at "$work/bare.log")/api")
 run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" \
   --connections "$(connections_for "$saturate_clients")"
 stop_servers

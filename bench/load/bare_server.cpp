@@ -160,8 +160,9 @@ int Run(int argc, char** argv) {
   asio::co_spawn(io, Listen(acceptor, tls, bodies), asio::detached);
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const beast::error_code&, int) { io.stop(); });
-  std::cerr << "pursuit-bare-server: " << bodies.size() << " bodies on " << listen << ", "
-            << threads << " threads\n";
+  std::cout << "pursuit-bare-server: listening on https://" << listen.substr(0, colon) << ":"
+            << acceptor.local_endpoint().port() << " with " << threads << " threads, "
+            << bodies.size() << " bodies" << std::endl;
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t)
     pool.emplace_back([&] { io.run(); });

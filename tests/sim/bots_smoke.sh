@@ -14,11 +14,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-"$server" --listen "127.0.0.1:$port" --data "$work/data" >"$work/server.log" 2>&1 &
+"$server" --listen 127.0.0.1:0 --data "$work/data" >"$work/server.log" 2>&1 &
 pids+=("$!")
+# The server names its port once it accepts connections, after writing client.json.
 for _ in $(seq 1 100); do
-  [ -s "$work/data/client.json" ] && break
+  grep -q "listening on" "$work/server.log" && break
   sleep 0.1
 done
 config="$work/data/client.json"
