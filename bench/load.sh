@@ -168,7 +168,7 @@ echo "measured $duration s after $warmup s of warm-up; latency from when each re
 
 awk -F'\t' '
   $1 == "paced-1000" { p1 = $7; e1 = $10 + $11; seen1 = 1 }
-  $1 ~ /^paced-/ && $1 != "paced-1000" { n = $3; if ($7 < 50 && $10 + $11 == 0 && n > held) held = n
+  $1 ~ /^paced-/ { n = $3; if ($7 < 50 && $10 + $11 == 0 && n > held) held = n
     if (n > tried) { tried = n; pt = $7; et = $10 + $11 } }
   $1 == "saturated-server" { ss = $5 }
   $1 == "saturated-bare" { sb = $5 }
