@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "pg_connection.h"
+#include "store/pg_connection.h"
 
 namespace pursuit {
 
@@ -51,9 +51,10 @@ class PgPool {
   std::size_t open_ = 0;  // idle and leased
 };
 
-// How much of the other transactions a rule may see. Serializable where a rule reads, decides
-// and writes on what it read (one catch, one last place, one end of a game).
-enum class PgIsolation { ReadCommitted, Serializable };
+// Snapshot: one consistent state, read only. Serializable: as if alone, for every write, so that
+// a rule that reads, decides and writes on what it read (one catch, one last place, one end of a
+// game) wins once however many instances race it.
+enum class PgIsolation { Snapshot, Serializable };
 
 const char* BeginStatement(PgIsolation isolation);
 // Ends a failed transaction; a connection that has gone is left for the pool to drop.

@@ -1,8 +1,8 @@
-#include "pg_schema.h"
+#include "store/pg_schema.h"
 
 #include <string>
 
-#include "pg_pool.h"
+#include "store/pg_pool.h"
 
 namespace pursuit {
 

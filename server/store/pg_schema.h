@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pg_connection.h"
+#include "store/pg_connection.h"
 
 namespace pursuit {
 

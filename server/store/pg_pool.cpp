@@ -1,4 +1,4 @@
-#include "pg_pool.h"
+#include "store/pg_pool.h"
 
 namespace pursuit {
 
@@ -52,10 +52,10 @@ const char* BeginStatement(PgIsolation isolation) {
   switch (isolation) {
     case PgIsolation::Serializable:
       return "BEGIN ISOLATION LEVEL SERIALIZABLE";
-    case PgIsolation::ReadCommitted:
+    case PgIsolation::Snapshot:
       break;
   }
-  return "BEGIN ISOLATION LEVEL READ COMMITTED";
+  return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 }
 
 void RollBack(PgConnection& conn) noexcept {
