@@ -1,6 +1,6 @@
 // The libpq layer against a real cluster: parameters stay values, errors keep their codes,
 // the pool's limit and its recovery from a dropped connection, the retry of a lost race.
-#include "pg_pool.h"
+#include "store/pg_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(PgPoolTest, SerializableTransactionsRetryLostRaces) {
 
 TEST_F(PgPoolTest, AFailedTransactionLeavesNothing) {
   PgPool pool(schema.url(), 1);
-  EXPECT_THROW(InTransaction(pool, PgIsolation::ReadCommitted,
+  EXPECT_THROW(InTransaction(pool, PgIsolation::Serializable,
                              [&](PgConnection& conn) {
                                conn.Run(kInsertNote, {std::string("first")});
                                conn.Run(kInsertNote, {std::string("first")});
@@ -122,6 +122,17 @@ TEST_F(PgPoolTest, AFailedTransactionLeavesNothing) {
                PgError);
   PgPool::Lease conn = pool.Acquire();
   EXPECT_EQ(conn->Exec("SELECT count(*) FROM notes").Int(0, 0), 0);
+}
+
+TEST_F(PgPoolTest, SnapshotsAreReadOnly) {
+  PgPool pool(schema.url(), 1);
+  try {
+    InTransaction(pool, PgIsolation::Snapshot,
+                  [&](PgConnection& conn) { conn.Run(kInsertNote, {std::string("no")}); });
+    FAIL() << "a read wrote";
+  } catch (const PgError& e) {
+    EXPECT_EQ(e.sqlState(), "25006") << e.what();  // read-only transaction
+  }
 }
 
 }  // namespace

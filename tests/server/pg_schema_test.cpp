@@ -1,5 +1,5 @@
 // Schema versioning on PostgreSQL: each step once, in order, also when instances start together.
-#include "pg_schema.h"
+#include "store/pg_schema.h"
 
 #include <gtest/gtest.h>
 

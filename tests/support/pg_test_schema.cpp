@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "pg_connection.h"
+#include "store/pg_connection.h"
 
 namespace pursuit::testing {
 

@@ -11,6 +11,11 @@ namespace pursuit::testing {
 // Throws when neither names a cluster.
 std::string TestPostgresUrl();
 
+// Makes an empty schema and returns a URL whose connections find it first. It stays until the
+// test cluster is removed.
+std::string CreateTestSchema(std::string* name = nullptr);
+
+// A schema dropped again with the test.
 class PgTestSchema {
  public:
   PgTestSchema();
