@@ -211,8 +211,8 @@ std::string EncodeParameters(const StringMap& parameters) {
 
 StringMap DecodeParameters(const std::string& text) {
   StringMap parameters;
-  for (const auto& [key, value] : nlohmann::ordered_json::parse(text).items())
-    parameters.Set(key, value.get<std::string>());
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
+  for (const auto& [key, value] : doc.items()) parameters.Set(key, value.get<std::string>());
   return parameters;
 }
 

@@ -25,15 +25,19 @@ std::string TestPostgresUrl() {
       "starts one) or under scripts/pg-cluster run");
 }
 
-PgTestSchema::PgTestSchema() {
+std::string CreateTestSchema(std::string* name) {
   std::random_device rd;
   std::uniform_int_distribution<unsigned long long> pick;
-  name_ = "t_" + std::to_string(pick(rd));
-  std::string base = TestPostgresUrl();
-  PgConnection(base).Exec("CREATE SCHEMA " + name_);
-  url_ =
-      base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name_;
+  const std::string schema = "t_" + std::to_string(pick(rd));
+  const std::string base = TestPostgresUrl();
+  PgConnection(base).Exec("CREATE SCHEMA " + schema);
+  if (name)
+    *name = schema;
+  return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+         schema;
 }
+
+PgTestSchema::PgTestSchema() : url_(CreateTestSchema(&name_)) {}
 
 PgTestSchema::~PgTestSchema() {
   try {
