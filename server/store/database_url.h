@@ -1,0 +1,38 @@
+// The `--database` setting: which store a server opens. "sqlite:PATH" (the default, PATH in the
+// data folder) for one server; a PostgreSQL connection string for several sharing one database.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "store/store.h"
+
+namespace pursuit {
+
+struct DatabaseUrl {
+  enum class Kind { sqlite, postgres };
+  Kind kind = Kind::sqlite;
+  std::filesystem::path sqliteFile;  // for sqlite
+  std::string postgresUrl;           // for postgres, as given
+};
+
+// A setting that names no store this server knows; the message says what is accepted.
+class DatabaseUrlError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// An empty setting means "sqlite:" in `dataDir` (pursuit.db). Throws DatabaseUrlError.
+DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir);
+
+// Opens the store named; `poolSize` is the number of PostgreSQL connections (one per thread
+// that serves requests is plenty). Throws StoreError when the database cannot be opened.
+std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize);
+
+// The setting with any password replaced by "***", for logs and messages.
+std::string RedactedDatabaseUrl(const std::string& setting);
+
+}  // namespace pursuit
