@@ -12,7 +12,8 @@ DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::
     return url;
   }
   if (setting.starts_with("sqlite:")) {
-    url.sqliteFile = setting.substr(7);
+    // A relative path is in the data folder, as the default is.
+    url.sqliteFile = dataDir / std::filesystem::path(setting.substr(7));
     return url;
   }
   if (setting.starts_with("postgresql://") || setting.starts_with("postgres://")) {

@@ -25,7 +25,8 @@ class DatabaseUrlError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// An empty setting means "sqlite:" in `dataDir` (pursuit.db). Throws DatabaseUrlError.
+// An empty setting or "sqlite:" means pursuit.db in `dataDir`; a relative PATH is in `dataDir`
+// too. Throws DatabaseUrlError.
 DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir);
 
 // Opens the store named; `poolSize` is the number of PostgreSQL connections (one per thread

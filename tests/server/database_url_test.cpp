@@ -16,7 +16,8 @@ TEST(DatabaseUrlTest, EachFormNamesItsStore) {
       {"", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
       {"sqlite:", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
       {"sqlite:/srv/games.db", DatabaseUrl::Kind::sqlite, "/srv/games.db"},
-      {"sqlite:games.db", DatabaseUrl::Kind::sqlite, "games.db"},
+      {"sqlite:games.db", DatabaseUrl::Kind::sqlite, "/data/games.db"},
+      {"sqlite:old/games.db", DatabaseUrl::Kind::sqlite, "/data/old/games.db"},
       {"postgresql://p:s@db:5432/pursuit", DatabaseUrl::Kind::postgres, ""},
       {"postgres://db/pursuit", DatabaseUrl::Kind::postgres, ""},
   };
