@@ -25,10 +25,11 @@ DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::
                          "\" is neither sqlite:PATH nor postgresql://USER:PASSWORD@HOST:PORT/DB");
 }
 
-std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize) {
+std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
+                                 const std::string& sqliteSynchronous) {
   if (url.kind == DatabaseUrl::Kind::postgres)
     return std::make_unique<PgStore>(url.postgresUrl, poolSize);
-  return std::make_unique<SqliteStore>(url.sqliteFile);
+  return std::make_unique<SqliteStore>(url.sqliteFile, sqliteSynchronous);
 }
 
 std::string RedactedDatabaseUrl(const std::string& setting) {

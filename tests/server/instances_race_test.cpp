@@ -76,7 +76,7 @@ class InstancesRaceTest : public ::testing::TestWithParam<StoreKind> {
     return s;
   }
 
-  ::testing::TempDir dir;
+  testing::TempDir dir;
   std::unique_ptr<Store> storeA = GetParam().open(dir.path());
   std::unique_ptr<Store> storeB = GetParam().reopen(dir.path());
   std::atomic<std::int64_t> now{1'800'000'000'000'000};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct StoreKind {
 };
 
 const std::vector<StoreKind>& StoreKinds();
+
+// The name alone in test listings (CTest's names), not the bytes of the functions.
+inline void PrintTo(const StoreKind& kind, std::ostream* out) {
+  *out << kind.name;
+}
 
 // For INSTANTIATE_TEST_SUITE_P's name generator.
 inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {
