@@ -1,5 +1,9 @@
 #include "store/pg_pool.h"
 
+#include <algorithm>
+#include <random>
+#include <thread>
+
 namespace pursuit {
 
 PgPool::PgPool(std::string url, std::size_t size) : url_(std::move(url)), size_(size ? size : 1) {
@@ -56,6 +60,13 @@ const char* BeginStatement(PgIsolation isolation) {
       break;
   }
   return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+}
+
+void BackOff(int attempt) {
+  thread_local std::minstd_rand random(std::random_device{}());
+  const int ceilingMicros = std::min(50'000, 250 << std::min(attempt, 10));
+  std::uniform_int_distribution<int> pick(0, ceilingMicros);
+  std::this_thread::sleep_for(std::chrono::microseconds(pick(random)));
 }
 
 void RollBack(PgConnection& conn) noexcept {

@@ -60,12 +60,17 @@ const char* BeginStatement(PgIsolation isolation);
 // Ends a failed transaction; a connection that has gone is left for the pool to drop.
 void RollBack(PgConnection& conn) noexcept;
 
+// Waits a random while before attempt `attempt` (from 2) of a transaction that lost a race, up
+// to longer each time, so that the racers do not meet again at once.
+void BackOff(int attempt);
+
 // Runs `work(connection)` in one transaction and commits it. When the database reports that
 // another transaction won a race (serialization failure, deadlock) the whole of it runs again
-// from the start, a few times, so `work` must not act outside the database before it returns.
+// from the start, up to kTransactionAttempts times in all, so `work` must not act outside the
+// database before it returns.
+inline constexpr int kTransactionAttempts = 20;
 template <typename Work>
 auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work) {
-  constexpr int kAttempts = 8;
   for (int attempt = 1;; ++attempt) {
     PgPool::Lease conn = pool.Acquire();
     try {
@@ -81,12 +86,13 @@ auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work) {
       }
     } catch (const PgError& e) {
       RollBack(*conn);
-      if (!e.Retryable() || attempt == kAttempts)
+      if (!e.Retryable() || attempt == kTransactionAttempts)
         throw;
     } catch (...) {
       RollBack(*conn);
       throw;
     }
+    BackOff(attempt + 1);
   }
 }
 
