@@ -24,9 +24,8 @@ struct StoreKind {
 
 const std::vector<StoreKind>& StoreKinds();
 
-// The name alone in test listings (CTest's names), not the bytes of the functions.
-inline void PrintTo(const StoreKind& kind, std::ostream* out) {
-  *out << kind.name;
+inline void PrintTo(const StoreKind& kind, std::ostream* os) {
+  *os << kind.name;
 }
 
 // For INSTANTIATE_TEST_SUITE_P's name generator.
