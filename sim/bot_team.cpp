@@ -14,6 +14,7 @@
 #include "protocol/name_codec.h"
 #include "protocol/number_format.h"
 #include "sim/bot_mover.h"
+#include "sim/random_id.h"
 
 namespace pursuit {
 
@@ -28,15 +29,6 @@ constexpr double kCatchTryEvery = 2;
 constexpr double kBombDistance = 40;
 // How long the bots look for a game or wait in a lobby before they give up.
 constexpr double kGiveUpSeconds = 30 * 60;
-
-std::string RandomId(std::mt19937& random) {
-  Uuid id;
-  for (auto& b : id.bytes)
-    b = static_cast<std::uint8_t>(random());
-  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0f) | 0x40);
-  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3f) | 0x80);
-  return id.ToString();
-}
 
 UtcInstant UtcNow() {
   return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
@@ -104,7 +96,7 @@ asio::awaitable<void> BotTeam::Run(int index) {
   auto executor = co_await asio::this_coro::executor;
   Bot bot;
   bot.index = index;
-  bot.id = RandomId(random_);
+  bot.id = RandomClientId(random_);
   bot.nick = "Bot " + std::to_string(index + 1);
   bot.name = Base64Encode(bot.nick);
   bot.creator = options_.mode == BotOptions::Mode::Create && index == 0;

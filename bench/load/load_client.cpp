@@ -5,9 +5,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cmath>
-#include <numbers>
 
 #include "protocol/number_format.h"
+#include "sim/play_area.h"
 
 namespace pursuit {
 
@@ -19,7 +19,6 @@ namespace {
 // The walk of every load client: a circle around its game's centre at walking pace.
 constexpr double kWalkRadiusMetres = 100;
 constexpr double kWalkSpeed = 1.4;  // metres a second
-constexpr double kMetresPerDegree = 111'320;
 // Long enough that no game ends during a run.
 constexpr int kGameSeconds = 4 * 3600;
 constexpr std::chrono::seconds kConnectTimeout{10};
@@ -32,12 +31,10 @@ void CountSetupError(LoadStats& stats, const std::string& what, std::size_t play
 
 ReportedPosition PositionAt(const LoadClient& client, double seconds) {
   const double angle = client.walkAngle + seconds * kWalkSpeed / kWalkRadiusMetres;
-  const double north = kWalkRadiusMetres * std::sin(angle);
-  const double east = kWalkRadiusMetres * std::cos(angle);
-  const double lat = client.centreLatitude + north / kMetresPerDegree;
-  const double lon =
-      client.centreLongitude +
-      east / (kMetresPerDegree * std::cos(client.centreLatitude * std::numbers::pi / 180));
+  const PlayArea area{client.centreLatitude, client.centreLongitude, kWalkRadiusMetres};
+  double lat = 0;
+  double lon = 0;
+  area.ToGeo({kWalkRadiusMetres * std::cos(angle), kWalkRadiusMetres * std::sin(angle)}, lat, lon);
   return ReportedPosition::At(static_cast<float>(lat), static_cast<float>(lon));
 }
 

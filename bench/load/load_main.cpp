@@ -21,6 +21,7 @@
 #include "bench/load/load_options.h"
 #include "bench/load/process_usage.h"
 #include "protocol/name_codec.h"
+#include "sim/random_id.h"
 
 namespace pursuit {
 namespace {
@@ -44,15 +45,6 @@ void RaiseFileLimit() {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
-}
-
-std::string RandomUuid(std::mt19937_64& random) {
-  Uuid id;
-  for (auto& b : id.bytes)
-    b = static_cast<std::uint8_t>(random());
-  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0f) | 0x40);
-  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3f) | 0x80);
-  return id.ToString();
 }
 
 // Pulls the worker's next game until none is left; several of these run on each thread.
@@ -138,9 +130,9 @@ int Run(const LoadOptions& o) {
     if (i % o.gameSize == 0)
       w.games.emplace_back();
     LoadClient& c = everyone[static_cast<std::size_t>(i)];
-    c.id = RandomUuid(random);
+    c.id = RandomClientId(random);
     c.name = Base64Encode("load " + std::to_string(i));
-    c.gameId = RandomUuid(random);
+    c.gameId = RandomClientId(random);
     // Games 3 km apart on a grid, each a neighbourhood of its own.
     c.centreLatitude = static_cast<float>(52.0 + 0.027 * (game % 100));
     c.centreLongitude = static_cast<float>(5.0 + 0.044 * (game / 100));
