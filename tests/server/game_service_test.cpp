@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include "engine_harness.h"
+
 #include "protocol/date_time.h"
+#include "protocol/wire_encoder.h"
+#include "rules/path_simplifier.h"
 #include "rules/request_refused.h"
 #include "store_kinds.h"
 
@@ -313,6 +319,64 @@ TEST_P(GameServiceTest, OldPathsAreForgotten) {
   Advance(rules.pathRetentionDays * 86400 + 1);
   EXPECT_EQ(Service().DeleteOldPaths(), 2);
   EXPECT_TRUE(Service().GetPlayerData(game, true).Players->at(0).trace->empty());
+}
+
+// An hour of reports from eight players walking streets (a turn every half minute to two
+// minutes, the fix wandering by a metre or two) must end in an answer a phone parses at once.
+TEST_P(GameServiceTest, TheEndOfAnHourLongGameOfEightStaysUnder300KB) {
+  const auto created = Service().CreateNewGame(kAnn, Params("0"));
+  const std::string game = *created.gameId;
+  std::vector<std::string> players;
+  for (int i = 0; i < 8; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "%08d-0000-4000-8000-000000000000", i + 1);
+    players.push_back(id);
+    Service().JoinGame(code = *created.gameKey, id, "UGxheWVy");
+  }
+  Service().StartGame(game, kAnn);
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0, 1.0);
+  std::uniform_real_distribution<double> turn(-100, 100);
+  std::uniform_int_distribution<int> leg(30, 120);
+  double fullLength = 0;
+  store->Write([&](StoreTransaction& t) {
+    for (const auto& id : players) {
+      double east = 0, north = 0, heading = turn(random) * 1.8;
+      int untilTurn = leg(random);
+      std::vector<TracePoint> path;
+      for (int s = 0; s < 3600; ++s) {
+        if (--untilTurn == 0) {
+          heading += turn(random);
+          untilTurn = leg(random);
+        }
+        heading += noise(random) * 2;  // streets bend
+        east += 1.4 * std::sin(heading * 3.14159265 / 180);
+        north += 1.4 * std::cos(heading * 3.14159265 / 180);
+        const double lat = 47.0 + (north + noise(random)) / 111'195.0;
+        const double lon = 8.0 + (east + noise(random)) / 75'840.0;
+        path.push_back({-1399761.5 + east, 3845813.0 + north, lat, lon, After(now, s)});
+        t.AppendTracePoint(game, id, path.back());
+      }
+      PlayerRow p = *t.FindPlayer(game, id);
+      p.traceLength = PathLength(path);
+      fullLength += p.traceLength;
+      t.UpdatePlayer(p);
+    }
+  });
+  Advance(3600);
+  const GameData end = Service().GetPlayerData(game, true);
+  const std::size_t bytes = EncodeAnswer(end).size();
+  std::size_t points = 0;
+  for (const auto& p : *end.Players)
+    points += p.trace->size();
+  std::printf("end of game: 8 paths of 3600 reports, %zu points sent, %zu bytes\n", points, bytes);
+  RecordProperty("bytes", static_cast<int>(bytes));
+  EXPECT_LT(bytes, 300u * 1024);
+  // The lengths shown are those of the paths as walked, not of the simplified lines.
+  double sent = 0;
+  for (const auto& p : *end.Players)
+    sent += p.traceLength;
+  EXPECT_NEAR(sent, fullLength, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GameServiceTest, ::testing::ValuesIn(testing::StoreKinds()),
