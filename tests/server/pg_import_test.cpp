@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "child_process.h"
 #include "engine_harness.h"
 #include "pg_test_schema.h"
 #include "store/sqlite_store.h"
@@ -173,6 +174,29 @@ TEST_F(PgImportTest, AMissingFileIsAnError) {
   PgStore pg(schema.url(), 1);
   EXPECT_THROW(ImportSqliteIntoPg(dir.path() / "none.db", pg), StoreError);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
+}
+
+// The documented command: its exit status and what it prints.
+TEST_F(PgImportTest, TheCommandCopiesAndSaysWhat) {
+  {
+    SqliteStore sqlite(file);
+    Fill(sqlite);
+  }
+  const auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {PURSUIT_IMPORT_SQLITE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testing::ChildProcess p(argv, dir.path() / "out.txt", dir.path() / "err.txt");
+    return p.Wait(std::chrono::seconds(30));
+  };
+  EXPECT_EQ(run({file.string()}), 2);
+  EXPECT_EQ(run({file.string(), "mysql://db/x"}), 2);
+  EXPECT_EQ(run({file.string(), schema.url()}), 0) << testing::ReadFile(dir.path() / "err.txt");
+  const std::string out = testing::ReadFile(dir.path() / "out.txt");
+  EXPECT_NE(out.find("games: 1 rows"), std::string::npos) << out;
+  EXPECT_NE(out.find("trace_points: 6 rows"), std::string::npos) << out;
+  // A second run finds the data there and changes nothing.
+  EXPECT_EQ(run({file.string(), schema.url()}), 1);
+  EXPECT_NE(testing::ReadFile(dir.path() / "err.txt").find("already has"), std::string::npos);
 }
 
 }  // namespace
