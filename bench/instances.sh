@@ -8,6 +8,10 @@
 #   bench/instances.sh [--clients N] [--saturate-clients N] [--warmup S] [--duration S]
 #                      [--instances "1 2 4"]
 #
+# Then the saturated runs once more with commits that do not wait for the disk (SQLite's
+# synchronous "normal", PostgreSQL's synchronous_commit off): what is left is processor time
+# and locks, so the two rows side by side say how much of the limit is the disk's flushes.
+#
 # Beside pursuit-load's figures it reports where the time goes: the processor time of the
 # instances and of PostgreSQL (in cores), the transactions PostgreSQL rolled back (a lost race
 # that the store ran again), and how many backends were waiting on a lock, on average, in
@@ -17,8 +21,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-clients=2000
-saturate_clients=256
+clients=1000
+saturate_clients=128
 warmup=5
 duration=20
 instance_counts="1 2 4"
@@ -97,7 +101,7 @@ listening_at() {  # log file
 
 urls=()
 server_pids=()
-start_servers() {  # name, count, database setting
+start_servers() {  # name, count, database setting, sqlite synchronous
   urls=()
   server_pids=()
   for i in $(seq 1 "$2"); do
@@ -108,6 +112,7 @@ start_servers() {  # name, count, database setting
     local cfg="$work/$1-server-$i.json"
     sed "s/\"threads\": 0/\"threads\": $threads/" config/server.json >"$cfg"
     sed -i "s|\"clientConfig\": \"client.json\"|\"clientConfig\": \"$root/config/client.json\"|" "$cfg"
+    sed -i "s|\"sqliteSynchronous\": \"full\"|\"sqliteSynchronous\": \"$4\"|" "$cfg"
     taskset -c "$SERVER_CPUS" "$server_bin" --config "$cfg" --listen 127.0.0.1:0 --data "$data" \
       --cert "$work/cert.pem" --key "$work/key.pem" --database "$3" >"$log" 2>&1 &
     pids+=("$!")
@@ -146,19 +151,22 @@ printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terro
   >"$work/table.tsv"
 
 run=0
-measure() {  # label, instance count, database kind (sqlite or postgres), mode arguments...
-  local label="$1" count="$2" kind="$3"
-  shift 3
+measure() {  # label, instance count, database kind (sqlite or postgres), durable or relaxed,
+           # mode arguments...
+  local label="$1" count="$2" kind="$3" sync="$4"
+  shift 4
   run=$((run + 1))
-  local database db_name=""
+  local database db_name="" sqlite_sync=full
   if [ "$kind" = postgres ]; then
     db_name="bench_$run"
     psql_admin "CREATE DATABASE $db_name"
+    if [ "$sync" = relaxed ]; then psql_admin "ALTER DATABASE $db_name SET synchronous_commit = off"; fi
     database="${cluster_url%/pursuit}/$db_name"
   else
     database="sqlite:pursuit.db"
+    if [ "$sync" = relaxed ]; then sqlite_sync=normal; fi
   fi
-  start_servers "$label" "$count" "$database"
+  start_servers "$label" "$count" "$database" "$sqlite_sync"
   local targets=()
   for u in "${urls[@]}"; do targets+=(--base-url "$u"); done
   for p in "${server_pids[@]}"; do targets+=(--server-pid "$p"); done
@@ -198,19 +206,28 @@ measure() {  # label, instance count, database kind (sqlite or postgres), mode a
 }
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
-measure "sqlite-1-paced" 1 sqlite --clients "$clients"
+# What one flush of the disk costs here: the ceiling of a database that waits for each commit.
+fsync_rate="$("$(pg_config --bindir 2>/dev/null || echo /usr/lib/postgresql/15/bin)/pg_test_fsync" \
+  -s 2 -f "$work/fsync-test" 2>/dev/null | awk '/fdatasync/ { print $2; exit }')"
+measure "sqlite-1-paced" 1 sqlite durable --clients "$clients"
 for k in $instance_counts; do
-  measure "postgres-$k-paced" "$k" postgres --clients "$clients"
+  measure "postgres-$k-paced" "$k" postgres durable --clients "$clients"
 done
-measure "sqlite-1-saturated" 1 sqlite --saturate --clients "$saturate_clients"
-for k in $instance_counts; do
-  measure "postgres-$k-saturated" "$k" postgres --saturate --clients "$saturate_clients"
+for sync in durable relaxed; do
+  suffix=""
+  [ "$sync" = relaxed ] && suffix="-nosync"
+  measure "sqlite-1-saturated$suffix" 1 sqlite "$sync" --saturate --clients "$saturate_clients"
+  for k in $instance_counts; do
+    measure "postgres-$k-saturated$suffix" "$k" postgres "$sync" --saturate \
+      --clients "$saturate_clients"
+  done
 done
 
 echo
 echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances and PostgreSQL on" \
   "cores $SERVER_CPUS ($server_threads request threads shared by the instances), generator on" \
-  "cores $LOAD_CPUS ($load_threads threads); load average before: $load_before"
+  "cores $LOAD_CPUS ($load_threads threads); load average before: $load_before;" \
+  "the disk: ${fsync_rate:-?} fdatasync a second (pg_test_fsync)"
 echo "each run $duration s after $warmup s of warm-up, a fresh database each; latency from when" \
   "each request was due; db_cores over the whole run, lock_waiters and db_active: backends" \
   "waiting on a lock and running a statement, mean of samples every 0.5 s"
