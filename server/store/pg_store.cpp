@@ -212,7 +212,8 @@ std::string EncodeParameters(const StringMap& parameters) {
 StringMap DecodeParameters(const std::string& text) {
   StringMap parameters;
   const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
-  for (const auto& [key, value] : doc.items()) parameters.Set(key, value.get<std::string>());
+  for (const auto& [key, value] : doc.items())
+    parameters.Set(key, value.get<std::string>());
   return parameters;
 }
 
