@@ -107,8 +107,9 @@ start_servers() {  # name, count, database setting, sqlite synchronous
   for i in $(seq 1 "$2"); do
     local data="$work/$1-data-$i" log="$work/$1-server-$i.log"
     mkdir -p "$data"
-    # The instances share the servers' cores: one thread a core in all, however many there are.
-    local threads=$((server_threads / $2 > 0 ? server_threads / $2 : 1))
+    # Each instance as it would run on a machine of its own: a thread per core it may use. They
+    # share those cores here, which is the contention this run measures.
+    local threads=$server_threads
     local cfg="$work/$1-server-$i.json"
     sed "s/\"threads\": 0/\"threads\": $threads/" config/server.json >"$cfg"
     sed -i "s|\"clientConfig\": \"client.json\"|\"clientConfig\": \"$root/config/client.json\"|" "$cfg"
@@ -208,7 +209,7 @@ measure() {  # label, instance count, database kind (sqlite or postgres), durabl
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 # What one flush of the disk costs here: the ceiling of a database that waits for each commit.
 fsync_rate="$("$(pg_config --bindir 2>/dev/null || echo /usr/lib/postgresql/15/bin)/pg_test_fsync" \
-  -s 2 -f "$work/fsync-test" 2>/dev/null | awk '/fdatasync/ { print $2; exit }')"
+  -s 2 -f "$work/fsync-test" 2>/dev/null | awk '/fdatasync .*ops\/sec/ { print $2; exit }')"
 measure "sqlite-1-paced" 1 sqlite durable --clients "$clients"
 for k in $instance_counts; do
   measure "postgres-$k-paced" "$k" postgres durable --clients "$clients"
@@ -225,7 +226,7 @@ done
 
 echo
 echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances and PostgreSQL on" \
-  "cores $SERVER_CPUS ($server_threads request threads shared by the instances), generator on" \
+  "cores $SERVER_CPUS ($server_threads request threads each), generator on" \
   "cores $LOAD_CPUS ($load_threads threads); load average before: $load_before;" \
   "the disk: ${fsync_rate:-?} fdatasync a second (pg_test_fsync)"
 echo "each run $duration s after $warmup s of warm-up, a fresh database each; latency from when" \
