@@ -160,10 +160,10 @@ echo "pursuit-server load benchmark: $cores cores on this machine; servers on co
   "load average before: $load_before; descriptor limit $fd_limit"
 echo "measured $duration s after $warmup s of warm-up; latency from when each request was due"
 {
-  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\n'
+  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\n'
   cat "$work/results.tsv" 2>/dev/null || true
 } | awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
-  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 15; i++) $i = sprintf("%.1f", $i); print }' |
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 16; i++) $i = sprintf("%.1f", $i); print }' |
   column -t -s $'\t'
 
 awk -F'\t' '

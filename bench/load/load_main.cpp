@@ -96,6 +96,14 @@ UsageSample Sample(const std::vector<pid_t>& pids) {
   return s;
 }
 
+// The one-minute load average: on a shared machine, how much else wanted the cores.
+double MachineLoad() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 double Ms(std::uint64_t micros) {
   return static_cast<double>(micros) / 1000.0;
 }
@@ -258,7 +266,7 @@ int Run(const LoadOptions& o) {
     std::printf("server%s: %.2f cores, %.0f MiB resident, %.0f MiB peak\n",
                 after.serversSeen ? "" : " (gone before the end)", serverCores, after.serverRss,
                 after.serverPeak);
-  std::printf("generator: %.2f cores\n", selfCores);
+  std::printf("generator: %.2f cores; machine load average %.1f\n", selfCores, MachineLoad());
   for (std::size_t k = 0; k < total.polls.size(); ++k) {
     for (const auto& [why, n] : total.polls[k].errorReasons)
       std::printf("  %s error x%llu: %s\n", std::string(kPollRequests[k]).c_str(),
@@ -280,7 +288,7 @@ int Run(const LoadOptions& o) {
         << Ms(all.Percentile(0.5)) << '\t' << Ms(all.Percentile(0.99)) << '\t'
         << Ms(all.Percentile(0.999)) << '\t' << Ms(all.Max()) << '\t' << errors << '\t'
         << total.setupFailures << '\t' << serverCores << '\t' << after.serverRss << '\t'
-        << after.serverPeak << '\t' << selfCores << '\n';
+        << after.serverPeak << '\t' << selfCores << '\t' << MachineLoad() << '\n';
   }
   return errors == 0 && total.setupFailures == 0 ? 0 : 1;
 }

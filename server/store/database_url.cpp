@@ -7,22 +7,19 @@ namespace pursuit {
 
 DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir) {
   DatabaseUrl url;
-  if (setting.empty() || setting == "sqlite:") {
-    url.sqliteFile = dataDir / "pursuit.db";
-    return url;
-  }
-  if (setting.starts_with("sqlite:")) {
-    // A relative path is in the data folder, as the default is.
-    url.sqliteFile = dataDir / std::filesystem::path(setting.substr(7));
-    return url;
-  }
   if (setting.starts_with("postgresql://") || setting.starts_with("postgres://")) {
     url.kind = DatabaseUrl::Kind::postgres;
     url.postgresUrl = setting;
     return url;
   }
-  throw DatabaseUrlError("database \"" + RedactedDatabaseUrl(setting) +
-                         "\" is neither sqlite:PATH nor postgresql://USER:PASSWORD@HOST:PORT/DB");
+  // A plain path is a SQLite file too, as the setting was before PostgreSQL came.
+  const std::string path = setting.starts_with("sqlite:") ? setting.substr(7) : setting;
+  if (path.empty() || setting.find("://") != std::string::npos)
+    throw DatabaseUrlError("database \"" + RedactedDatabaseUrl(setting) +
+                           "\" is neither sqlite:PATH nor postgresql://USER:PASSWORD@HOST:PORT/DB");
+  // A relative path is in the data folder.
+  url.sqliteFile = dataDir / std::filesystem::path(path);
+  return url;
 }
 
 std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,

@@ -1,5 +1,6 @@
-// The `--database` setting: which store a server opens. "sqlite:PATH" (the default, PATH in the
-// data folder) for one server; a PostgreSQL connection string for several sharing one database.
+// The `--database` setting: which store a server opens. "sqlite:PATH" (the default,
+// sqlite:pursuit.db in the data folder) for one server; a PostgreSQL connection string for
+// several sharing one database.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +26,8 @@ class DatabaseUrlError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// An empty setting or "sqlite:" means pursuit.db in `dataDir`; a relative PATH is in `dataDir`
-// too. Throws DatabaseUrlError.
+// "sqlite:PATH" or a plain PATH (relative: in `dataDir`), or a postgresql:// URL. Throws
+// DatabaseUrlError for an empty one or another scheme.
 DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir);
 
 // Opens the store named; `poolSize` is the number of PostgreSQL connections (one per thread

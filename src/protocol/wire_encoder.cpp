@@ -1,7 +1,7 @@
 #include "protocol/wire_encoder.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -13,12 +13,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The shortest decimal that reads back as the same float: 37.77412, not 37.77412033081055.
+// (By hand: the browser build's libc++ has no std::to_chars for floating point.)
 Json Num(float v) {
   if (!std::isfinite(v))
     return 0;
   char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-  *end = '\0';
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v)
+      break;
+  }
   return std::strtod(buffer, nullptr);
 }
 

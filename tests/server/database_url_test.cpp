@@ -13,8 +13,9 @@ TEST(DatabaseUrlTest, EachFormNamesItsStore) {
     std::string sqliteFile;
   };
   const Case cases[] = {
-      {"", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
-      {"sqlite:", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
+      {"sqlite:pursuit.db", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
+      {"pursuit.db", DatabaseUrl::Kind::sqlite, "/data/pursuit.db"},
+      {"/srv/plain.db", DatabaseUrl::Kind::sqlite, "/srv/plain.db"},
       {"sqlite:/srv/games.db", DatabaseUrl::Kind::sqlite, "/srv/games.db"},
       {"sqlite:games.db", DatabaseUrl::Kind::sqlite, "/data/games.db"},
       {"sqlite:old/games.db", DatabaseUrl::Kind::sqlite, "/data/old/games.db"},
@@ -32,7 +33,7 @@ TEST(DatabaseUrlTest, EachFormNamesItsStore) {
 }
 
 TEST(DatabaseUrlTest, OtherFormsAreRefusedWithoutThePassword) {
-  for (const std::string bad : {"mysql://u:hunter2@db/x", "/srv/games.db", "SQLITE:x", "pg:x"}) {
+  for (const std::string bad : {"mysql://u:hunter2@db/x", "", "sqlite:", "http://db/x"}) {
     try {
       ParseDatabaseUrl(bad, "/data");
       ADD_FAILURE() << bad << " was taken";
