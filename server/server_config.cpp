@@ -67,9 +67,10 @@ int Whole(const json& o, const std::string& where, const char* name, int min, in
   return v.get<int>();
 }
 
+// `where` is the prefix of every key named: "FILE: " or "FILE: rules.".
 void OnlyKeys(const json& o, const std::string& where, const std::set<std::string>& keys) {
   if (!o.is_object())
-    Fail(where + ": expected an object");
+    Fail(where + "expected an object");
   for (const auto& [k, _] : o.items())
     if (!keys.count(k))
       Fail(where + k + ": unknown key");
@@ -83,7 +84,7 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
 
 RuleSettings ReadRules(const json& r, const std::string& file) {
   const std::string w = file + ": rules.";
-  OnlyKeys(r, file + ": rules",
+  OnlyKeys(r, w,
            {"catchDistance", "catchFreshness", "deathAfterOutside", "silentAfter", "bombArmDelay",
             "bombRadius", "bombArmedFor", "bombInterval", "bombsPerGame", "pingLifetime",
             "lobbyExpiry", "pathRetentionDays", "createLimit", "createWindow", "nearbyRadius",
@@ -171,7 +172,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   const std::string f = file.string();
   const std::string w = f + ": ";
   OnlyKeys(
-      doc, f,
+      doc, w,
       {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile", "publicAddress",
        "database", "sqliteSynchronous", "threads", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();

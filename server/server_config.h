@@ -21,7 +21,8 @@ struct ServerConfig {
   std::filesystem::path certFile;      // both empty: a self-signed one in the data folder
   std::filesystem::path keyFile;
   std::string publicAddress;  // host:port the written client.json names; empty: from listen
-  // "sqlite:PATH" (relative: in the data folder) or "postgresql://..."; see database_url.h.
+  // "sqlite:PATH" or PATH (relative: in the data folder), or "postgresql://..."; see
+  // store/database_url.h.
   std::string database = "sqlite:pursuit.db";
   std::string sqliteSynchronous = "full";
   unsigned threads = 0;  // 0: one per core
