@@ -148,7 +148,7 @@ pg_stats() {  # database: committed and rolled back transactions so far
     tr '|' '\t'
 }
 
-printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tdb_cores\trollbacks\tcommits\tlock_waiters\tdb_active\n' \
+printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\tdb_cores\trollbacks\tcommits\tlock_waiters\tdb_active\n' \
   >"$work/table.tsv"
 
 run=0
