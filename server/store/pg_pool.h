@@ -67,7 +67,7 @@ void BackOff(int attempt);
 // Runs `work(connection)` in one transaction and commits it. When the database reports that
 // another transaction won a race (serialization failure, deadlock) the whole of it runs again
 // from the start, up to kTransactionAttempts times in all, so `work` must not act outside the
-// database before it returns.
+// database before it returns. A connection found broken at BEGIN is replaced.
 inline constexpr int kTransactionAttempts = 20;
 template <typename Work>
 auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work) {
@@ -75,6 +75,14 @@ auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work) {
     PgPool::Lease conn = pool.Acquire();
     try {
       conn->Exec(BeginStatement(isolation));
+    } catch (const PgError&) {
+      // An idle connection whose server went away (a restart, a fail-over) fails here, before
+      // anything ran: the pool drops it and the next attempt takes a fresh one.
+      if (conn->Usable() || attempt == kTransactionAttempts)
+        throw;
+      continue;
+    }
+    try {
       if constexpr (std::is_void_v<decltype(work(*conn))>) {
         work(*conn);
         conn->Exec("COMMIT");

@@ -88,6 +88,25 @@ TEST_F(PgPoolTest, AConnectionTheServerDroppedIsReplaced) {
   EXPECT_NE(fresh->Exec("SELECT pg_backend_pid()").Int(0, 0), pid);
 }
 
+// Every idle connection of the pool lost at once, as when the database restarts: the next
+// transactions run on fresh ones instead of failing.
+TEST_F(PgPoolTest, TransactionsGoOnAfterTheServerDroppedEveryIdleConnection) {
+  PgPool pool(schema.url(), 2);
+  {
+    PgPool::Lease a = pool.Acquire();
+    PgPool::Lease b = pool.Acquire();
+    PgConnection(schema.url())
+        .Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid IN (" +
+              a->Exec("SELECT pg_backend_pid()").Text(0, 0) + "," +
+              b->Exec("SELECT pg_backend_pid()").Text(0, 0) + ")");
+  }
+  for (int i = 0; i < 3; ++i) {
+    InTransaction(pool, PgIsolation::Serializable,
+                  [&](PgConnection& conn) { conn.Run(kInsertNote, {std::to_string(i)}); });
+  }
+  EXPECT_EQ(PgConnection(schema.url()).Exec("SELECT count(*) FROM notes").Int(0, 0), 3);
+}
+
 // Read, decide, write: under Serializable every lost race runs again, so no increment is lost.
 TEST_F(PgPoolTest, SerializableTransactionsRetryLostRaces) {
   PgConnection(schema.url())
