@@ -8,17 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/answer_limits.h"
 #include "protocol/wire_records.h"
 
 namespace pursuit {
-
-// What one answer may bring beyond what the game can show; the elements past a limit are
-// skipped without being built. Set from the client configuration's "limits".
-struct AnswerLimits {
-  std::size_t players = 64;  // GameData.Players and PlayersInGameResponse.playerIds
-  std::size_t items = 1000;  // a getItems answer
-  std::size_t pings = 1000;  // a getPings answer
-};
 
 template <class T>
 struct Decoded {
