@@ -69,10 +69,13 @@ struct Frame {
   void* target;  // the record, the list or the map being filled
   Slot slot{};   // record: the field the last key named
   // Record: the field after the one matched last, tried first (members mostly come in the
-  // same order in every element). List: elements seen so far.
-  std::size_t count = 0;
-  std::size_t limit = std::numeric_limits<std::size_t>::max();  // list: elements built
-  std::size_t* dropped = nullptr;  // list with a limit: where skipped elements are counted
+  // same order in every element).
+  std::size_t guess = 0;
+  // List: how many more elements may be built, here or, for a limit shared by several lists,
+  // at sharedLeft. Map: the most keys.
+  std::size_t left = std::numeric_limits<std::size_t>::max();
+  std::size_t* sharedLeft = nullptr;
+  std::size_t* dropped = nullptr;  // where elements past the limit are counted
   std::string key;                 // map: the key of the value that follows
 };
 
@@ -261,12 +264,12 @@ template <class R>
 struct Value<R, std::enable_if_t<IsRecord<R>::value>> : Refuse<Value<R>> {
   static constexpr const char* kExpected = "an object";
   static void Key(Frame& f, std::string& key) {
-    const int index = FieldIndex<R>(key, f.count);
+    const int index = FieldIndex<R>(key, f.guess);
     if (index < 0) {
       f.slot = kSkipSlot;
       return;
     }
-    f.count = static_cast<std::size_t>(index) + 1;
+    f.guess = static_cast<std::size_t>(index) + 1;
     int i = 0;
     ForEachField(*static_cast<R*>(f.target), [&](const char*, auto& field) {
       if (i++ == index)
@@ -287,10 +290,12 @@ struct Value<std::vector<T>> : Refuse<Value<std::vector<T>>> {
   static constexpr const char* kExpected = "a list";
   static void Key(Frame&, std::string&) {}  // arrays have none
   static Slot Next(Frame& f) {
-    if (f.count++ >= f.limit) {
+    std::size_t& left = f.sharedLeft ? *f.sharedLeft : f.left;
+    if (left == 0) {
       ++*f.dropped;
       return kSkipSlot;
     }
+    --left;
     return SlotFor(static_cast<std::vector<T>*>(f.target)->emplace_back());
   }
   static Frame Array(void* t, AnswerDecoder& d);
@@ -307,18 +312,24 @@ struct Value<std::optional<std::vector<T>>> : Refuse<Value<std::optional<std::ve
 };
 
 // A map value: a string, or a number read as its text; a null leaves the key out, as if the
-// member were not sent.
+// member were not sent. Past the limit only keys already present take new values.
 struct MapValue : Refuse<MapValue> {
   static constexpr const char* kExpected = "a string or a number";
-  static StringMap& Map(void* t) {
-    return *static_cast<StringMap*>(static_cast<Frame*>(t)->target);
+  static StringMap& Map(Frame& f) { return *static_cast<StringMap*>(f.target); }
+  static void Put(void* t, std::string value) {
+    Frame& f = *static_cast<Frame*>(t);
+    StringMap& map = Map(f);
+    if (map.size() >= f.left && !map.Contains(f.key)) {
+      ++*f.dropped;
+      return;
+    }
+    map.Set(std::move(f.key), std::move(value));  // the next member brings a new key
   }
-  static std::string& Key(void* t) { return static_cast<Frame*>(t)->key; }
-  static void Null(void* t) { Map(t).Erase(Key(t)); }
-  static void Integer(void* t, std::int64_t v) { Map(t).Set(Key(t), std::to_string(v)); }
-  static void Unsigned(void* t, std::uint64_t v) { Map(t).Set(Key(t), std::to_string(v)); }
-  static void Floating(void* t, double, const std::string& text) { Map(t).Set(Key(t), text); }
-  static void String(void* t, std::string& v) { Map(t).Set(Key(t), v); }
+  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(static_cast<Frame*>(t)->key); }
+  static void Integer(void* t, std::int64_t v) { Put(t, std::to_string(v)); }
+  static void Unsigned(void* t, std::uint64_t v) { Put(t, std::to_string(v)); }
+  static void Floating(void* t, double, const std::string& text) { Put(t, text); }
+  static void String(void* t, std::string& v) { Put(t, v); }
 };
 
 template <>
@@ -327,10 +338,7 @@ struct Value<StringMap> : Refuse<Value<StringMap>> {
   static void Key(Frame& f, std::string& key) { f.key.assign(key); }
   // The frame stays in place while its scalar value is handled.
   static Slot Next(Frame& f) { return {&kValueOps<MapValue>, &f}; }
-  static Frame Object(void* t, AnswerDecoder&) {
-    *static_cast<StringMap*>(t) = StringMap{};
-    return {&kFrameOps<Value>, t};
-  }
+  static Frame Object(void* t, AnswerDecoder& d);
 };
 
 // The answer itself: a JSON null is no record.
@@ -418,17 +426,23 @@ class AnswerDecoder {
     return false;
   }
 
-  // A list's limit and where its skipped elements are counted.
+  // A list's or the map's limit and where what it leaves out is counted.
   template <class T>
   void Limit(Frame& f) {
-    if constexpr (std::is_same_v<T, Player> || std::is_same_v<T, PlayerAndColorIndex>) {
-      f.limit = limits_.players;
+    if constexpr (std::is_same_v<T, StringMap>) {
+      f.left = limits_.parameters;
+      f.dropped = &droppedParameters;
+    } else if constexpr (std::is_same_v<T, TimeLocation>) {
+      f.sharedLeft = &pathPointsLeft_;
+      f.dropped = &droppedPathPoints;
+    } else if constexpr (std::is_same_v<T, Player> || std::is_same_v<T, PlayerAndColorIndex>) {
+      f.left = limits_.players;
       f.dropped = &droppedPlayers;
     } else if constexpr (std::is_same_v<T, ItemResponse>) {
-      f.limit = limits_.items;
+      f.left = limits_.items;
       f.dropped = &droppedItems;
     } else if constexpr (std::is_same_v<T, Ping>) {
-      f.limit = limits_.pings;
+      f.left = limits_.pings;
       f.dropped = &droppedPings;
     }
   }
@@ -437,6 +451,8 @@ class AnswerDecoder {
   std::size_t droppedPlayers = 0;
   std::size_t droppedItems = 0;
   std::size_t droppedPings = 0;
+  std::size_t droppedPathPoints = 0;
+  std::size_t droppedParameters = 0;
 
  private:
   Slot Next() { return stack_.empty() ? root_ : stack_.back().ops->next(stack_.back()); }
@@ -449,6 +465,7 @@ class AnswerDecoder {
 
   Slot root_;
   const AnswerLimits& limits_;
+  std::size_t pathPointsLeft_ = limits_.pathPoints;  // one budget for every player's path
   std::vector<Frame> stack_;
 };
 
@@ -457,6 +474,13 @@ Frame Value<std::vector<T>>::Array(void* t, AnswerDecoder& d) {
   static_cast<std::vector<T>*>(t)->clear();
   Frame f{&kFrameOps<Value<std::vector<T>>>, t};
   d.Limit<T>(f);
+  return f;
+}
+
+Frame Value<StringMap>::Object(void* t, AnswerDecoder& d) {
+  *static_cast<StringMap*>(t) = StringMap{};
+  Frame f{&kFrameOps<Value>, t};
+  d.Limit<StringMap>(f);
   return f;
 }
 
@@ -503,6 +527,10 @@ Decoded<T> DecodeAnswer(std::string_view body, const AnswerLimits& limits) {
   AddWarning(result.warning, decoder.droppedPlayers, "players", limits.players, "players");
   AddWarning(result.warning, decoder.droppedItems, "items", limits.items, "items");
   AddWarning(result.warning, decoder.droppedPings, "pings", limits.pings, "pings");
+  AddWarning(result.warning, decoder.droppedPathPoints, "path points", limits.pathPoints,
+             "pathPoints");
+  AddWarning(result.warning, decoder.droppedParameters, "parameters", limits.parameters,
+             "parameters");
   return result;
 }
 

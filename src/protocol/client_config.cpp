@@ -88,7 +88,8 @@ void ReadLimits(const Reader& in, const json& doc, ClientConfig& c) {
   if (!doc.contains("limits"))
     return;
   const json& limits = doc.at("limits");
-  in.Object(limits, "limits", {}, {"players", "items", "pings", "bodyBytes"});
+  in.Object(limits, "limits", {},
+            {"players", "items", "pings", "pathPoints", "parameters", "bodyBytes"});
   auto read = [&](const char* name, std::size_t& out, long long max) {
     if (limits.contains(name))
       out = static_cast<std::size_t>(in.Integer(limits, "limits", name, 1, max));
@@ -96,6 +97,8 @@ void ReadLimits(const Reader& in, const json& doc, ClientConfig& c) {
   read("players", c.limits.players, 100000);
   read("items", c.limits.items, 1000000);
   read("pings", c.limits.pings, 1000000);
+  read("pathPoints", c.limits.pathPoints, 100000000);
+  read("parameters", c.limits.parameters, 1000000);
   c.maxBodyBytes = c.limits.players * kBodyBytesPerPlayer;
   read("bodyBytes", c.maxBodyBytes, 1LL << 32);
 }

@@ -71,14 +71,18 @@ TEST_F(ClientConfigTest, ReadsTheLimitsOfOneAnswerWithTheirDefaults) {
   EXPECT_EQ(defaults.limits.players, 64u);
   EXPECT_EQ(defaults.limits.items, 1000u);
   EXPECT_EQ(defaults.limits.pings, 1000u);
+  EXPECT_EQ(defaults.limits.pathPoints, 500000u);
+  EXPECT_EQ(defaults.limits.parameters, 1000u);
   EXPECT_EQ(defaults.maxBodyBytes, 64u * 1024 * 1024);
 
-  doc["limits"] = {{"players", 100}, {"pings", 20}};
+  doc["limits"] = {{"players", 100}, {"pings", 20}, {"pathPoints", 7}, {"parameters", 9}};
   const ClientConfig more = LoadClientConfig(Write(doc.dump()));
   EXPECT_EQ(more.maxBodyBytes, 100u * 1024 * 1024);
   EXPECT_EQ(more.Function("getPings").options.limits.pings, 20u);
   EXPECT_EQ(more.Function("getPlayerData").options.limits.players, 100u);
   EXPECT_EQ(more.Function("getItems").options.limits.items, 1000u);
+  EXPECT_EQ(more.Function("getPlayerData").options.limits.pathPoints, 7u);
+  EXPECT_EQ(more.Function("getParameters").options.limits.parameters, 9u);
 
   doc["limits"]["bodyBytes"] = 5000;
   EXPECT_EQ(LoadClientConfig(Write(doc.dump())).maxBodyBytes, 5000u);

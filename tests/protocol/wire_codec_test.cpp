@@ -201,7 +201,7 @@ std::string Repeat(const std::string& element, std::size_t n) {
 // Past a limit the elements are skipped, whatever they hold, and the answer says how many; a
 // limit that is not reached leaves no warning.
 TEST(WireCodecTest, ListsPastTheirLimitAreSkippedWithOneWarning) {
-  const AnswerLimits limits{2, 3, 1};
+  const AnswerLimits limits{2, 3, 1, 60, 2};
   const auto game = DecodeAnswer<GameData>(
       R"({"Players": [{"id": "a"}, {"id": "b"}, {"id": "c", "isDead": null}, {"id": "d"}]})",
       limits);
@@ -225,11 +225,21 @@ TEST(WireCodecTest, ListsPastTheirLimitAreSkippedWithOneWarning) {
   EXPECT_EQ(pings.value->size(), 1u);
   EXPECT_EQ(pings.warning, "3 pings past the first 1 ignored (limits.pings)");
 
-  // Paths and nearby games have no limit of their own.
-  const auto paths = DecodeAnswer<GameData>(
-      R"({"Players": [{"trace": [)" + Repeat(R"({"latitude": 1})", 50) + "]}]}", limits);
+  // The path points of all players share one limit.
+  const std::string path = R"({"trace": [)" + Repeat(R"({"latitude": 1})", 50) + "]}";
+  const auto paths = DecodeAnswer<GameData>("{\"Players\": [" + path + "," + path + "]}", limits);
   EXPECT_EQ(paths.value->Players->at(0).trace->size(), 50u);
-  EXPECT_EQ(paths.warning, "");
+  EXPECT_EQ(paths.value->Players->at(1).trace->size(), 10u);
+  EXPECT_EQ(paths.warning, "40 path points past the first 60 ignored (limits.pathPoints)");
+
+  // Past the key limit a key already read still takes its new value.
+  const auto map =
+      DecodeAnswer<StringMap>(R"({"a": "1", "b": 2, "c": "3", "a": "4", "d": null})", limits);
+  ASSERT_TRUE(map.ok) << map.error;
+  EXPECT_EQ(map.value->size(), 2u);
+  EXPECT_EQ(*map.value->Find("a"), "4");
+  EXPECT_EQ(*map.value->Find("b"), "2");
+  EXPECT_EQ(map.warning, "1 parameters past the first 2 ignored (limits.parameters)");
 }
 
 TEST(WireCodecTest, DeepNestingFailsTheAnswerAndLongValuesAreQuotedShort) {
