@@ -1,4 +1,5 @@
-// The log's ring: bounded in entries and in the length of each entry.
+// The log's entries are bounded in length, whatever is written (the ring's count is tested
+// with the resources).
 #include "platform/debug_log.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,6 @@
 
 namespace pursuit {
 namespace {
-
-TEST(DebugLogTest, KeepsTheNewestEntriesUpToItsCapacity) {
-  DebugLog log(3, false);
-  for (int i = 0; i < 5; ++i)
-    log.Info("line " + std::to_string(i));
-  ASSERT_EQ(log.Entries().size(), 3u);
-  EXPECT_EQ(log.Entries().front().text, "line 2");
-  EXPECT_EQ(log.Entries().back().text, "line 4");
-}
 
 TEST(DebugLogTest, CutsALongEntryAtACharacterBoundaryAndSaysHowMuchIsLeftOut) {
   DebugLog log(10, false);
