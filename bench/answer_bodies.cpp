@@ -95,9 +95,12 @@ std::string ParametersBody(int extraKeys) {
       {"paramMaxPlayers", "8"},      {"paramGameMode", "Default"},    {"paramHeadStart", "120"},
       {"paramCenterLat", "55.0057"}, {"paramCenterLong", "11.96343"}, {"paramCenterX", "1200.5"},
       {"paramCenterY", "-950"},      {"paramCreatedBy", "QW5uYQ=="}};
+  // Written out directly: an ordered_json object searches its keys one by one.
+  std::string body = map.dump();
+  body.pop_back();
   for (int i = 0; i < extraKeys; ++i)
-    map["extraKey" + std::to_string(i)] = "v";
-  return map.dump();
+    body += ",\"extraKey" + std::to_string(i) + "\":\"v\"";
+  return body + "}";
 }
 
 std::string PlayersInGameBody(int players) {

@@ -49,10 +49,13 @@ class RequestPath {
     get.restEvent.Add([this](const std::optional<T>& answer) { taken += Size(answer); });
   }
 
+  // The canned answer is there at once, so the task may end inside StartTask; the frame that
+  // follows is part of the path all the same (it also retires the finished task).
   void Run() {
     host->StartTask(get.Send({"game-1"}));
-    while (host->RunningTaskCount() > 0)
+    do
       h.Frame();
+    while (host->RunningTaskCount() > 0);
   }
 
   // Handles one answer with the heap metered; the body is handed over beforehand.

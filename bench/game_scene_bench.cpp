@@ -76,8 +76,9 @@ class GameOnTheMap {
   void Answer(Component& owner, FrameTask task) {
     const std::size_t before = owner.RunningTaskCount();
     owner.StartTask(std::move(task));
-    while (owner.RunningTaskCount() > before)
+    do
       h.Frame();
+    while (owner.RunningTaskCount() > before);
   }
   void PollPlayers() { Answer(*client, client->getPlayerData.Send({"game-1", 0})); }
   void PollItems() { Answer(*client, client->getItems.Send({"game-1"})); }

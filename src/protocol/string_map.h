@@ -24,16 +24,17 @@ class StringMap {
   using Slots = std::vector<Slot>;
 
  public:
-  // A key already present keeps its place and takes the new value. Constant time on average,
-  // so an answer with many keys decodes in time linear in its size.
+  // A key already present keeps its place and takes the new value. Constant time on average
+  // (a small map is searched in place, a larger one through a hash index), so an answer with
+  // many keys decodes in time linear in its size.
   void Set(std::string key, std::string value);
   // Constant time on average: the entry is only marked, and the list is compacted once the
   // removed entries outnumber the others.
   void Erase(std::string_view key);
   const std::string* Find(std::string_view key) const;
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
-  std::size_t size() const { return index_.size(); }
-  bool empty() const { return index_.empty(); }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
 
   // Walks the entries in insertion order, skipping removed ones.
   class const_iterator {
@@ -79,9 +80,16 @@ class StringMap {
   bool operator==(const StringMap& o) const;
 
  private:
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+  // From this many slots on, keys are found through index_.
+  static constexpr std::size_t kIndexedFrom = 16;
+
+  std::size_t Locate(std::string_view key) const;
+  void Index();
   void Compact();
 
   Slots slots_;
+  std::size_t live_ = 0;
   std::unordered_map<std::string, std::size_t> index_;  // live keys to their slot
 };
 
