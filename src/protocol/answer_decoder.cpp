@@ -365,7 +365,7 @@ struct Root {
 class AnswerDecoder {
  public:
   AnswerDecoder(Slot root, const AnswerLimits& limits) : root_(root), limits_(limits) {
-    stack_.reserve(kMaxAnswerDepth);
+    stack_.reserve(8);  // the records nest five deep; deeper members only pass by, skipped
   }
 
   bool null() {
