@@ -52,7 +52,7 @@ class RequestPath {
   // The canned answer is there at once, so the task may end inside StartTask; the frame that
   // follows is part of the path all the same (it also retires the finished task).
   void Run() {
-    host->StartTask(get.Send({"game-1"}));
+    host->StartTask(get.Send(*host, {"game-1"}));
     do
       h.Frame();
     while (host->RunningTaskCount() > 0);

@@ -24,6 +24,7 @@
 #include "game/client_script.h"
 #include "json_tokenizer.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/camera.h"
 #include "platform/line_renderer.h"
 #include "platform/sprite_renderer.h"
@@ -42,8 +43,8 @@ constexpr AnswerLimits kWide{1'000'000, 1'000'000, 1'000'000, 100'000'000, 1'000
 class GameOnTheMap {
  public:
   GameOnTheMap() {
-    ClientScript::ID = NumberedUuid(1);
-    MenuScript::joinedGameId = "game-1";
+    Session::Of(h.engine()).ID = NumberedUuid(1);
+    Session::Of(h.engine()).joinedGameId = "game-1";
     for (const RequestObjectSpec& spec : kRequestObjects) {
       std::vector<std::string> keys(spec.arguments, "k");
       RestOptions options;
@@ -64,7 +65,7 @@ class GameOnTheMap {
     parameters.Set("paramRevealTime", "30");
     parameters.Set("paramMaxGameTime", "3600");
     parameters.Set("paramGameRadius", "800");
-    ClientScript::parameters = parameters;
+    Session::Of(h.engine()).parameters = parameters;
     // No polling of its own: each benchmark sends the request it measures.
     client->interval = 0;
     pings = h.engine().Find("PingManager")->GetComponent<PingManager>();
@@ -80,10 +81,10 @@ class GameOnTheMap {
       h.Frame();
     while (owner.RunningTaskCount() > before);
   }
-  void PollPlayers() { Answer(*client, client->getPlayerData.Send({"game-1", 0})); }
-  void PollItems() { Answer(*client, client->getItems.Send({"game-1"})); }
-  void PollPings() { Answer(*pings, pings->getPings.Send({"game-1"})); }
-  void AskForPaths() { Answer(*client, client->getPlayerData.Send({"game-1", 1})); }
+  void PollPlayers() { Answer(*client, client->getPlayerData.Send(*client, {"game-1", 0})); }
+  void PollItems() { Answer(*client, client->getItems.Send(*client, {"game-1"})); }
+  void PollPings() { Answer(*pings, pings->getPings.Send(*pings, {"game-1"})); }
+  void AskForPaths() { Answer(*client, client->getPlayerData.Send(*client, {"game-1", 1})); }
 
   // One answer with the heap metered; the body is handed over beforehand.
   template <class F>
