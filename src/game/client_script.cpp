@@ -219,6 +219,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
 
   // The ids the answer lists, gathered once: a marker's test is a lookup, not a walk of the list.
   std::unordered_set<std::string_view> listed;
+  listed.reserve(list.size());
   for (const Player& p : list) {
     if (p.id)
       listed.insert(*p.id);
@@ -247,6 +248,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
 
   // Markers by player id, the first of each id as a walk from the front finds it.
   std::unordered_map<std::string_view, PlayerController*> markerById;
+  markerById.reserve(players.size() + list.size());
   for (PlayerController* marker : players)
     markerById.try_emplace(marker->id, marker);
   const std::string* revealText = nullptr;
@@ -327,27 +329,31 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
   log().Info("In Update items");
   itemsInGame = itemsFromServer.value_or(std::vector<ItemResponse>{});
 
-  // Each id is turned into text once; markers and activated items are looked up in sets
-  // instead of walking one list per element of the other.
-  std::unordered_set<std::string> shown;
+  // Each id is turned into text once; markers and activated items are looked up in sets of
+  // views instead of walking one list per element of the other.
+  std::unordered_set<std::string_view> shown;
+  shown.reserve(items.size());
   for (const auto& marker : items) {
     if (marker)
       shown.insert(marker->itemId);
   }
-  std::unordered_set<std::string> active;
+  std::vector<std::string> activeIds;
+  activeIds.reserve(itemsInGame.size());  // the views below stay valid
+  std::unordered_set<std::string_view> active;
+  active.reserve(itemsInGame.size());
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
     holds = holds || HoldsUnused(item, session().ID);
     if (item.activated != 1)
       continue;
-    std::string text = item.itemId.ToString();
+    const std::string& text = activeIds.emplace_back(item.itemId.ToString());
     if (!shown.count(text)) {
       const std::size_t before = items.size();
       CreateItem(item);
       if (items.size() > before)
-        shown.insert(text);
+        shown.insert(items.back()->itemId);
     }
-    active.insert(std::move(text));
+    active.insert(text);
   }
   std::erase_if(items, [&](const auto& marker) {
     if (!marker)
