@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   HeadlessDevice device({o.deviceName, o.deviceId, o.platform, o.decimalComma ? ',' : '.'});
   std::unique_ptr<CurlHttpClient> http;
   try {
-    http = std::make_unique<CurlHttpClient>(
-        CurlHttpClient::Options{"Pursuit/" + SceneLoader::Version + " (headless)", config.caFile});
+    http = std::make_unique<CurlHttpClient>(CurlHttpClient::Options{
+        "Pursuit/" + SceneLoader::Version + " (headless)", config.caFile, config.maxBodyBytes});
   } catch (const std::exception& e) {
     std::cerr << "pursuit-headless: " << e.what() << '\n';
     return 2;

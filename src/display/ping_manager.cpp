@@ -84,12 +84,16 @@ Color PingManager::SenderColor(const std::string& sender) const {
 void PingManager::SpawnPings(const std::optional<std::vector<Ping>>& pings) {
   if (OutlawDuringGame() || !pings)
     return;
+  // The index follows spawnedPings; rebuilt should the list have been changed from outside.
+  if (spawnedIndex_.size() != spawnedPings.size())
+    spawnedIndex_ = std::unordered_set<Uuid, UuidHash>(spawnedPings.begin(), spawnedPings.end());
   for (const Ping& ping : *pings) {
-    if (std::find(spawnedPings.begin(), spawnedPings.end(), ping.pingId) != spawnedPings.end())
+    if (spawnedIndex_.count(ping.pingId))
       continue;
     if (engine().preferences().GetInt(kVibrationsKey) == 1)
       engine().device().Vibrate();
     spawnedPings.push_back(ping.pingId);
+    spawnedIndex_.insert(ping.pingId);
     GameObject* marker = engine().resources().Instantiate(pingTemplate, gameObject());
     PingController* controller = marker ? marker->GetComponent<PingController>() : nullptr;
     if (!controller) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "menu/session.h"
@@ -48,6 +49,9 @@ class PingManager : public Component {
   Session& session() const { return Session::Of(engine()); }
   // The Outlaw sees and sends no pings while the game runs.
   bool OutlawDuringGame() const;
+
+  // spawnedPings as a set, for the test whether a ping is shown already.
+  std::unordered_set<Uuid, UuidHash> spawnedIndex_;
   Color SenderColor(const std::string& sender) const;
 };
 

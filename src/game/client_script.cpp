@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "game/disappering_text.h"
 #include "game/item_controller.h"
@@ -214,19 +217,23 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
     SetLabel(CountdownDescription, "Outlaw's Reveal Countdown");
   }
 
-  for (std::size_t i = 0; i < players.size();) {
-    PlayerController* marker = players[i];
-    bool listed = false;
-    for (const Player& p : list)
-      listed = listed || (p.id && *p.id == marker->id);
-    if (listed) {
-      ++i;
-      continue;
-    }
+  // The ids the answer lists, gathered once: a marker's test is a lookup, not a walk of the list.
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(list.size());
+  for (const Player& p : list) {
+    if (p.id)
+      listed.insert(*p.id);
+  }
+  // A marker destroyed from elsewhere reads as not set and drops out as well.
+  std::erase_if(players, [&](const auto& marker) {
+    if (!marker)
+      return true;
+    if (listed.count(marker->id))
+      return false;
     log().Warning("DESTORYING " + marker->id);
     marker->gameObject().Destroy();
-    players.erase(players.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+    return true;
+  });
 
   float g = 0;
   if (me && me->outOfBounds == 1 && !gameOver) {
@@ -239,19 +246,22 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
   if (borderSprite)
     borderSprite->color = {1, g, 0, 0.3f};
 
+  // Markers by player id, the first of each id as a walk from the front finds it.
+  std::unordered_map<std::string_view, PlayerController*> markerById;
+  markerById.reserve(players.size() + list.size());
+  for (PlayerController* marker : players)
+    markerById.try_emplace(marker->id, marker);
   const std::string* revealText = nullptr;
   for (const Player& p : list) {
     const std::string pid = p.id.value_or("");
-    auto find = [&]() -> PlayerController* {
-      for (PlayerController* m : players) {
-        if (m->id == pid)
-          return m;
-      }
-      return nullptr;
-    };
-    if (!find())
+    auto found = markerById.find(pid);
+    if (found == markerById.end()) {
+      const std::size_t before = players.size();
       CreatePlayer(*gameData, p);
-    PlayerController* m = find();
+      if (players.size() > before)
+        found = markerById.try_emplace(players.back()->id, players.back()).first;
+    }
+    PlayerController* m = found == markerById.end() ? nullptr : found->second;
     if (!m)
       return;
     m->isDead = p.isDead;
@@ -319,29 +329,40 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
   log().Info("In Update items");
   itemsInGame = itemsFromServer.value_or(std::vector<ItemResponse>{});
 
+  // Each id is turned into text once; markers and activated items are looked up in sets of
+  // views instead of walking one list per element of the other.
+  std::unordered_set<std::string_view> shown;
+  shown.reserve(items.size());
+  for (const auto& marker : items) {
+    if (marker)
+      shown.insert(marker->itemId);
+  }
+  std::vector<std::string> activeIds;
+  activeIds.reserve(itemsInGame.size());  // the views below stay valid
+  std::unordered_set<std::string_view> active;
+  active.reserve(itemsInGame.size());
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
     holds = holds || HoldsUnused(item, session().ID);
     if (item.activated != 1)
       continue;
-    const std::string text = item.itemId.ToString();
-    bool shown = false;
-    for (const ItemController* marker : items)
-      shown = shown || marker->itemId == text;
-    if (!shown)
+    const std::string& text = activeIds.emplace_back(item.itemId.ToString());
+    if (!shown.count(text)) {
+      const std::size_t before = items.size();
       CreateItem(item);
-  }
-  for (std::size_t i = 0; i < items.size();) {
-    bool active = false;
-    for (const ItemResponse& item : itemsInGame)
-      active = active || (item.activated == 1 && item.itemId.ToString() == items[i]->itemId);
-    if (active) {
-      ++i;
-      continue;
+      if (items.size() > before)
+        shown.insert(items.back()->itemId);
     }
-    items[i]->gameObject().Destroy();
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    active.insert(text);
   }
+  std::erase_if(items, [&](const auto& marker) {
+    if (!marker)
+      return true;
+    if (active.count(marker->itemId))
+      return false;
+    marker->gameObject().Destroy();
+    return true;
+  });
   if (!itemButton)
     return;
   if (holds) {

@@ -1,6 +1,7 @@
 #include "platform/debug_log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace pursuit {
 
@@ -19,7 +20,25 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
+namespace {
+
+void CutToBound(std::string& text) {
+  if (text.size() <= DebugLog::kMaxEntryBytes)
+    return;
+  std::size_t end = DebugLog::kMaxEntryBytes;
+  // Back up over UTF-8 continuation bytes so that no character is split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  // A new string: resizing would keep the long one's memory.
+  std::string kept(text, 0, end);
+  kept += "… (" + std::to_string(text.size() - end) + " more bytes)";
+  text = std::move(kept);
+}
+
+}  // namespace
+
 void DebugLog::Write(LogLevel level, std::string text) {
+  CutToBound(text);
   if (toStandardError_)
     std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
   entries_.push_back({level, std::move(text)});

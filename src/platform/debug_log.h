@@ -19,6 +19,10 @@ struct LogEntry {
 
 class DebugLog {
  public:
+  // Longer entries are cut (at a character boundary) and say how much was left out, so that
+  // the ring's memory stays bounded whatever an answer holds.
+  static constexpr std::size_t kMaxEntryBytes = 2000;
+
   explicit DebugLog(std::size_t capacity = 1000, bool toStandardError = true);
 
   void Info(std::string text) { Write(LogLevel::Info, std::move(text)); }

@@ -22,13 +22,14 @@ class Reader {
     throw ConfigError(file_ + ": " + (key.empty() ? "" : key + ": ") + what);
   }
 
-  // The object at `key`, with exactly the members named.
+  // The object at `key`, with exactly the members named, and any of the optional ones.
   const json& Object(const json& value, const std::string& key,
-                     const std::set<std::string>& members) const {
+                     const std::set<std::string>& members,
+                     const std::set<std::string>& optional = {}) const {
     if (!value.is_object())
       Fail(key, "expected an object");
     for (const auto& [name, _] : value.items()) {
-      if (!members.count(name))
+      if (!members.count(name) && !optional.count(name))
         Fail(Join(key, name), "unknown key");
     }
     for (const auto& name : members) {
@@ -86,6 +87,26 @@ bool IsUrlSafe(const std::string& s) {
       return false;
   }
   return !s.empty();
+}
+
+// Every member is optional; the body limit follows the players limit unless it is given.
+void ReadLimits(const Reader& in, const json& doc, ClientConfig& c) {
+  if (!doc.contains("limits"))
+    return;
+  const json& limits = doc.at("limits");
+  in.Object(limits, "limits", {},
+            {"players", "items", "pings", "pathPoints", "parameters", "bodyBytes"});
+  auto read = [&](const char* name, std::size_t& out, long long max) {
+    if (limits.contains(name))
+      out = static_cast<std::size_t>(in.Integer(limits, "limits", name, 1, max));
+  };
+  read("players", c.limits.players, 100000);
+  read("items", c.limits.items, 1000000);
+  read("pings", c.limits.pings, 1000000);
+  read("pathPoints", c.limits.pathPoints, 100000000);
+  read("parameters", c.limits.parameters, 1000000);
+  c.maxBodyBytes = c.limits.players * kBodyBytesPerPlayer;
+  read("bodyBytes", c.maxBodyBytes, 1LL << 32);
 }
 
 // Scheme, host and path only: no user name or password (they would be sent to every function
@@ -166,7 +187,8 @@ json ParseNamingKeys(const Reader& in, std::string_view text) {
 }
 
 FunctionConfig ReadFunction(const Reader& in, const json& value, const std::string& key,
-                            const RequestObjectSpec& spec, const Link& base) {
+                            const RequestObjectSpec& spec, const Link& base,
+                            const AnswerLimits& limits) {
   in.Object(value, key, {"name", "parameters", "timeout", "debug"});
   FunctionConfig f;
   f.function.baseLink = base;
@@ -187,6 +209,7 @@ FunctionConfig ReadFunction(const Reader& in, const json& value, const std::stri
             "expected " + std::to_string(spec.arguments) + " query keys, one per argument");
   f.options.timeout = static_cast<std::int32_t>(in.Integer(value, key, "timeout", 1, 3600));
   f.options.debug = in.Boolean(value, key, "debug");
+  f.options.limits = limits;
   return f;
 }
 
@@ -219,8 +242,10 @@ ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::pat
   const Reader in(file.string());
   const json doc = ParseNamingKeys(in, text);
 
-  in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map", "pages"});
+  in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map", "pages"},
+            {"limits"});
   ClientConfig c;
+  ReadLimits(in, doc, c);
   c.baseUrl = in.String(doc, "", "baseUrl");
   if (const auto problem = BaseUrlProblem(c.baseUrl))
     in.Fail("baseUrl", *problem);
@@ -253,7 +278,8 @@ ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::pat
   const Link base{c.baseUrl};
   for (const auto& spec : kRequestObjects) {
     const std::string name(spec.name);
-    c.functions[name] = ReadFunction(in, functions.at(name), "functions." + name, spec, base);
+    c.functions[name] =
+        ReadFunction(in, functions.at(name), "functions." + name, spec, base, c.limits);
   }
 
   const json& intervals = doc.at("intervals");

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/tile_server.h"
+#include "protocol/answer_limits.h"
 #include "protocol/azure_function.h"
 #include "protocol/rest_options.h"
 
@@ -51,6 +52,10 @@ struct WebPages {
   std::string privacyPolicy;
 };
 
+// The default body limit per player of limits.players: two hours of path at one point a
+// second take about 0.7 MB.
+inline constexpr std::size_t kBodyBytesPerPlayer = 1024 * 1024;
+
 struct ClientConfig {
   std::string baseUrl;
   std::string catchHost;
@@ -60,6 +65,10 @@ struct ClientConfig {
   PollIntervals intervals;
   TileServer map;
   WebPages pages;
+  // What one answer may bring (every request object's options carry it) and the largest body
+  // the HTTP client accepts.
+  AnswerLimits limits;
+  std::size_t maxBodyBytes = AnswerLimits{}.players * kBodyBytesPerPlayer;
 
   // Every request object of kRequestObjects is present in a loaded configuration.
   const FunctionConfig& Function(std::string_view requestObject) const;

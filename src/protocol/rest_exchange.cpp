@@ -62,9 +62,12 @@ void RestExchange::LogDecodeFailure(const std::string& error) const {
   log().Error(url_ + ": could not decode the answer: " + error);
 }
 
+void RestExchange::LogLimitWarning(const std::string& warning) const {
+  log().Warning(url_ + ": " + warning);
+}
+
 void RestExchange::LogAnswer(const std::string& text) const {
-  if (options_.debug)
-    log().Info("Response: " + text);
+  log().Info("Response: " + text);
 }
 
 }  // namespace pursuit

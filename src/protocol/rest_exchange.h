@@ -59,8 +59,12 @@ class RestExchange {
   // "<url>: Error: <description>"
   void LogFailure() const;
   void LogDecodeFailure(const std::string& error) const;
-  // "Response: <text>", when debug is on.
+  // "<url>: <what a limit left out>"
+  void LogLimitWarning(const std::string& warning) const;
+  // "Response: <text>"; only called when debug is on, since the text of a large answer costs
+  // more than decoding it.
   void LogAnswer(const std::string& text) const;
+  const RestOptions& options() const { return options_; }
   // Ends the request (its connection stays pooled in the client).
   void Release() {
     call_.reset();
@@ -80,17 +84,21 @@ class RestExchange {
 };
 
 // Decodes the answer of a finished exchange into T and hands it to the event, writing the
-// "Response: " line; an answer that does not decode is logged and fires nothing. Ends the
-// request either way.
+// "Response: " line when debug is on and one warning when a limit left elements out; an answer
+// that does not decode is logged and fires nothing. Ends the request (and frees the body)
+// before the handlers run.
 template <class T>
 void DeliverAnswer(RestExchange& exchange, const Event<const std::optional<T>&>& event) {
-  Decoded<T> answer = DecodeAnswer<T>(exchange.response().body);
+  Decoded<T> answer = DecodeAnswer<T>(exchange.response().body, exchange.options().limits);
   exchange.Release();
   if (!answer.ok) {
     exchange.LogDecodeFailure(answer.error);
     return;
   }
-  exchange.LogAnswer(AnswerText(answer.value));
+  if (!answer.warning.empty())
+    exchange.LogLimitWarning(answer.warning);
+  if (exchange.options().debug)
+    exchange.LogAnswer(AnswerText(answer.value));
   event.Invoke(answer.value);
 }
 

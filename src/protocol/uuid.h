@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,16 @@ struct Uuid {
   std::string ToString() const;
 
   bool operator==(const Uuid&) const = default;
+};
+
+// For sets of ids: every byte counts, since a backend may vary only some of them.
+struct UuidHash {
+  std::size_t operator()(const Uuid& id) const noexcept {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const std::uint8_t b : id.bytes)
+      h = (h ^ b) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
 };
 
 }  // namespace pursuit

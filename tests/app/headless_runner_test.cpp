@@ -89,6 +89,13 @@ TEST_F(HeadlessRunnerTest, ExitStatusTellsPassFailAndBadScript) {
        "script line 2 (expect): 'Heading' shows \"Main menu\", expected \"Elsewhere\""},
       {"until Nowhere 0.2\n", 1, "'Nowhere' never came up within 0.2 s; there is no such object"},
       {"wait 1\ntap Nothing\n", 1, "no active control named 'Nothing'"},
+      // At start the loading screen still covers the menu when its buttons come up.
+      {"until menuStart\ntap MenuSettings\n", 1,
+       "'LoadingScreen/LoadingCanvas/Background' covers it"},
+      {"ready MenuSettings\ntap MenuSettings\n", 0, ""},
+      {"ready Nowhere 0.2\n", 1,
+       "'Nowhere' never took a tap within 0.2 s; no active control named 'Nowhere'"},
+      {"ready Title x\n", 2, "usage: ready NAME [TIMEOUT]"},
       {"wait 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},
       {"frames -3\n", 2, "script line 1: usage: frames N"},
       {"frames 1e300\n", 2, "script line 1: usage: frames N"},

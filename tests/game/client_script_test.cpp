@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/disappering_text.h"
+#include "game/item_controller.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
 #include "location/camera_controller.h"
@@ -414,6 +415,35 @@ TEST_F(ClientScriptTest, ItemsFollowTheItemAnswers) {
   EXPECT_EQ(client->items.size(), 1u);
   client->UpdateItems(std::nullopt);
   EXPECT_TRUE(client->items.empty());
+}
+
+// Markers are matched to the answer's ids through lookups: an id listed twice still makes one
+// marker, and a marker destroyed from elsewhere is made again.
+TEST_F(ClientScriptTest, EachIdHasOneMarkerAndALostMarkerComesBack) {
+  backend.Answer("GetParameters", kParameters);
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  const std::string players = PlayerJson(kMe, "Me", 0, 55, 12) + "," +
+                              PlayerJson("h2", "Two", 0, 55.001f, 12) + "," +
+                              PlayerJson("h2", "Two", 0, 55.002f, 12);
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(200, players)).value);
+  EXPECT_EQ(client->players.size(), 2u);
+  Marker("h2")->gameObject().Destroy();
+  h.Frame();
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(201, players)).value);
+  ASSERT_EQ(client->players.size(), 2u);
+  EXPECT_NE(Marker("h2"), nullptr);
+
+  const std::string bomb = R"({"itemId":"0b7d6f1c-2a9e-4c55-9e1a-3d2b4c5e6f70","itemType":0,)"
+                           R"("ownerId":"other","activated":1,"latitude":55,"longitude":12})";
+  const auto twice = DecodeAnswer<std::vector<ItemResponse>>("[" + bomb + "," + bomb + "]").value;
+  client->UpdateItems(twice);
+  ASSERT_EQ(client->items.size(), 1u);
+  client->items[0]->gameObject().Destroy();
+  h.Frame();
+  client->UpdateItems(twice);
+  ASSERT_EQ(client->items.size(), 1u);
+  EXPECT_TRUE(client->items[0]);
 }
 
 TEST_F(ClientScriptTest, EveryVisitRecentresTheMapOnItsFirstAnswer) {

@@ -63,6 +63,32 @@ TEST_F(ClientConfigTest, ConfiguresARequestObjectFromItsEntry) {
   EXPECT_TRUE(request.options.debug);
 }
 
+// Every request object's options carry the limits; the body limit grows with the players limit
+// unless it is set itself.
+TEST_F(ClientConfigTest, ReadsTheLimitsOfOneAnswerWithTheirDefaults) {
+  json doc = Shipped();
+  doc.erase("limits");
+  const ClientConfig defaults = LoadClientConfig(Write(doc.dump()));
+  EXPECT_EQ(defaults.limits.players, 64u);
+  EXPECT_EQ(defaults.limits.items, 1000u);
+  EXPECT_EQ(defaults.limits.pings, 1000u);
+  EXPECT_EQ(defaults.limits.pathPoints, 500000u);
+  EXPECT_EQ(defaults.limits.parameters, 1000u);
+  EXPECT_EQ(defaults.maxBodyBytes, 64u * 1024 * 1024);
+
+  doc["limits"] = {{"players", 100}, {"pings", 20}, {"pathPoints", 7}, {"parameters", 9}};
+  const ClientConfig more = LoadClientConfig(Write(doc.dump()));
+  EXPECT_EQ(more.maxBodyBytes, 100u * 1024 * 1024);
+  EXPECT_EQ(more.Function("getPings").options.limits.pings, 20u);
+  EXPECT_EQ(more.Function("getPlayerData").options.limits.players, 100u);
+  EXPECT_EQ(more.Function("getItems").options.limits.items, 1000u);
+  EXPECT_EQ(more.Function("getPlayerData").options.limits.pathPoints, 7u);
+  EXPECT_EQ(more.Function("getParameters").options.limits.parameters, 9u);
+
+  doc["limits"]["bodyBytes"] = 5000;
+  EXPECT_EQ(LoadClientConfig(Write(doc.dump())).maxBodyBytes, 5000u);
+}
+
 TEST_F(ClientConfigTest, ResolvesTheCaFileAgainstTheConfigurationsFolder) {
   std::ofstream(dir.path() / "ca.pem")
       << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
@@ -137,6 +163,10 @@ TEST_F(ClientConfigTest, NamesTheFileAndTheKeyOfEveryMistake) {
       {"a page that is not a web address",
        [](json& d) { d["pages"]["privacyPolicy"] = "file:///etc/passwd"; },
        "pages.privacyPolicy: expected an http:// or https:// address"},
+      {"limits not an object", [](json& d) { d["limits"] = 3; }, "limits: expected an object"},
+      {"unknown limit", [](json& d) { d["limits"]["player"] = 8; }, "limits.player: unknown key"},
+      {"a players limit of zero", [](json& d) { d["limits"]["players"] = 0; },
+       "limits.players: expected a whole number from 1 to 100000"},
       {"not an object", [](json& d) { d = json::array(); }, "expected an object"},
   };
   std::ofstream(dir.path() / "notes.txt") << "not a certificate";

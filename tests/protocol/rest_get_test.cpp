@@ -174,6 +174,25 @@ TEST_F(RestGetTest, WithDebugOnLogsTheRequestAndTheDecodedAnswer) {
   EXPECT_TRUE(Logged(LogLevel::Info, "Response: {\"found\":true}"));
 }
 
+TEST_F(RestGetTest, AnAnswerPastItsLimitReachesTheHandlersCutWithOneWarning) {
+  server.routes().Get("/api/Pings", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"([{"pingType": 1}, {"pingType": 2}, {"pingType": 3}])", "application/json");
+  });
+  server.Start();
+  RestGET<std::vector<Ping>> get;
+  get.function = Endpoint("Pings", {"gameId"});
+  get.options.limits.pings = 2;
+  std::size_t received = 0;
+  get.restEvent.Add([&](const std::optional<std::vector<Ping>>& p) { received = p->size(); });
+  const std::size_t logBefore = h.log().Entries().size();
+  host->StartTask(get.Send(*host, {"g1"}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(received, 2u);
+  ASSERT_EQ(h.log().Entries().size(), logBefore + 1);
+  EXPECT_TRUE(Logged(LogLevel::Warning, server.Url("/api/Pings?gameId=g1") +
+                                            ": 1 pings past the first 2 ignored (limits.pings)"));
+}
+
 TEST_F(RestGetTest, HandlersRunInTheOrderTheAnswersComplete) {
   server.routes().Get("/api/Wait", [](const httplib::Request& req, httplib::Response& res) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));

@@ -191,6 +191,101 @@ TEST(WireCodecTest, ReadsBareTextAndListAnswers) {
   EXPECT_EQ(stats.value->wonBounterHunter, 4);
 }
 
+std::string Repeat(const std::string& element, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i)
+    out += (i ? "," : "") + element;
+  return out;
+}
+
+// Past a limit the elements are skipped, whatever they hold, and the answer says how many; a
+// limit that is not reached leaves no warning.
+TEST(WireCodecTest, ListsPastTheirLimitAreSkippedWithOneWarning) {
+  const AnswerLimits limits{2, 3, 1, 60, 2};
+  const auto game = DecodeAnswer<GameData>(
+      R"({"Players": [{"id": "a"}, {"id": "b"}, {"id": "c", "isDead": null}, {"id": "d"}]})",
+      limits);
+  ASSERT_TRUE(game.ok) << game.error;
+  ASSERT_EQ(game.value->Players->size(), 2u);
+  EXPECT_EQ(game.value->Players->at(1).id, "b");
+  EXPECT_EQ(game.warning, "2 players past the first 2 ignored (limits.players)");
+
+  const auto lobby = DecodeAnswer<PlayersInGameResponse>(
+      "{\"playerIds\": [" + Repeat(R"({"playerId": "p"})", 5) + "]}", limits);
+  EXPECT_EQ(lobby.value->playerIds->size(), 2u);
+  EXPECT_EQ(lobby.warning, "3 players past the first 2 ignored (limits.players)");
+
+  const auto items =
+      DecodeAnswer<std::vector<ItemResponse>>("[" + Repeat(R"({"itemType": 0})", 3) + "]", limits);
+  EXPECT_EQ(items.value->size(), 3u);
+  EXPECT_EQ(items.warning, "");
+
+  const auto pings =
+      DecodeAnswer<std::vector<Ping>>("[" + Repeat(R"({"pingType": 1})", 4) + "]", limits);
+  EXPECT_EQ(pings.value->size(), 1u);
+  EXPECT_EQ(pings.warning, "3 pings past the first 1 ignored (limits.pings)");
+
+  // The path points of all players share one limit.
+  const std::string path = R"({"trace": [)" + Repeat(R"({"latitude": 1})", 50) + "]}";
+  const auto paths = DecodeAnswer<GameData>("{\"Players\": [" + path + "," + path + "]}", limits);
+  EXPECT_EQ(paths.value->Players->at(0).trace->size(), 50u);
+  EXPECT_EQ(paths.value->Players->at(1).trace->size(), 10u);
+  EXPECT_EQ(paths.warning, "40 path points past the first 60 ignored (limits.pathPoints)");
+
+  // Past the key limit a key already read still takes its new value.
+  const auto map =
+      DecodeAnswer<StringMap>(R"({"a": "1", "b": 2, "c": "3", "a": "4", "d": null})", limits);
+  ASSERT_TRUE(map.ok) << map.error;
+  EXPECT_EQ(map.value->size(), 2u);
+  EXPECT_EQ(*map.value->Find("a"), "4");
+  EXPECT_EQ(*map.value->Find("b"), "2");
+  EXPECT_EQ(map.warning, "1 parameters past the first 2 ignored (limits.parameters)");
+}
+
+TEST(WireCodecTest, DeepNestingFailsTheAnswerAndLongValuesAreQuotedShort) {
+  const std::string deep(kMaxAnswerDepth, '[');
+  for (const std::string& body : {R"({"extra": )" + deep + std::string(kMaxAnswerDepth, ']') + "}",
+                                  R"({"Players": [{"score": )" + deep}) {
+    const auto d = DecodeAnswer<GameData>(body);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, "the answer nests deeper than 64 levels");
+  }
+  const std::string nested =
+      std::string(kMaxAnswerDepth - 2, '[') + std::string(kMaxAnswerDepth - 2, ']');
+  EXPECT_TRUE(DecodeAnswer<GameData>(R"({"extra": )" + nested + "}").ok);
+
+  const std::string id(1'000'000, 'z');
+  const auto d = DecodeAnswer<std::vector<ItemResponse>>(R"([{"itemId": ")" + id + "\"}]");
+  EXPECT_FALSE(d.ok);
+  EXPECT_EQ(d.error, "\"" + std::string(40, 'z') + "…\" is not a UUID");
+}
+
+TEST(WireCodecTest, TheParameterMapKeepsItsOrderThroughManyRemovals) {
+  StringMap map;
+  for (int i = 0; i < 100; ++i)
+    map.Set("k" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < 100; i += 2)
+    map.Erase("k" + std::to_string(i));  // compacts on the way
+  map.Set("k0", "again");                // a removed key comes back at the end
+  map.Set("k1", "one");                  // a kept key keeps its place
+  std::string order;
+  for (const auto& [key, value] : map)
+    order += key + "=" + value + " ";
+  std::string expected;
+  for (int i = 1; i < 100; i += 2)
+    expected += "k" + std::to_string(i) + "=" + (i == 1 ? "one" : std::to_string(i)) + " ";
+  EXPECT_EQ(order, expected + "k0=again ");
+  EXPECT_EQ(map.size(), 51u);
+  EXPECT_EQ(*map.Find("k99"), "99");
+  EXPECT_FALSE(map.Contains("k2"));
+  StringMap same;
+  for (const auto& [key, value] : map)
+    same.Set(key, value);
+  EXPECT_EQ(same, map);
+  same.Set("k3", "changed");
+  EXPECT_FALSE(same == map);
+}
+
 TEST(WireCodecTest, ReadsTheBodyAsUtf8ReplacingBadBytes) {
   const auto d = DecodeAnswer<StringClass>(
       "{\"gameKey\": \"a\xff"

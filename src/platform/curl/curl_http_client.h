@@ -20,8 +20,9 @@ class CurlHttpClient final : public HttpClient {
     // An extra CA certificate file (PEM) trusted beside the system's, for a local backend
     // with its own certificate; empty for the system's alone.
     std::string caFile;
-    // An answer with a larger body fails as incomplete.
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    // An answer with a larger body fails as incomplete. The client configuration's
+    // limits.bodyBytes.
+    std::size_t maxBodyBytes = 64 * 1024 * 1024;
   };
 
   // Throws std::runtime_error when curl cannot start or the CA file cannot be read.

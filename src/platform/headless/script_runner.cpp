@@ -286,22 +286,37 @@ void ScriptRunner::Until(const ScriptLine& line) {
   }
 }
 
-void ScriptRunner::Tap(const std::string& name) {
+std::string ScriptRunner::WhyNotTappable(const std::string& name) const {
   GameObject* o = Lookup(name);
   if (!o || !o->activeInHierarchy())
-    throw ScriptFailure("no active control named '" + name + "'");
+    return "no active control named '" + name + "'";
   auto* rect = o->GetComponent<RectTransform>();
   if (!rect)
-    throw ScriptFailure("'" + name + "' is not a user-interface control");
-  const Vec2 at = rect->ScreenRect().Center();
-  GameObject* top = engine_.pointers().TopMostAt(at);
-  bool reaches = false;
-  for (GameObject* p = top; p; p = p->parent())
-    reaches = reaches || p == o;
-  if (!reaches) {
-    throw ScriptFailure("'" + name + "' cannot be tapped: " +
-                        (top ? "'" + top->Path() + "' covers it" : "nothing there takes touches"));
+    return "'" + name + "' is not a user-interface control";
+  GameObject* top = engine_.pointers().TopMostAt(rect->ScreenRect().Center());
+  for (GameObject* p = top; p; p = p->parent()) {
+    if (p == o)
+      return "";
   }
+  return "'" + name + "' cannot be tapped: " +
+         (top ? "'" + top->Path() + "' covers it" : "nothing there takes touches");
+}
+
+void ScriptRunner::Ready(const std::string& name, double timeout) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string why;
+  while (!(why = WhyNotTappable(name)).empty()) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= timeout)
+      throw ScriptFailure("'" + name + "' never took a tap within " + FormatSeconds(timeout) +
+                          " s; " + why);
+    frames_.RunFrame();
+  }
+}
+
+void ScriptRunner::Tap(const std::string& name) {
+  if (const std::string why = WhyNotTappable(name); !why.empty())
+    throw ScriptFailure(why);
+  const Vec2 at = Lookup(name)->GetComponent<RectTransform>()->ScreenRect().Center();
   int finger = 0;
   while (device_.FingerDown(finger))
     ++finger;
@@ -343,6 +358,16 @@ void ScriptRunner::AddBuiltins() {
         return std::nullopt;
       },
       [this](const ScriptLine& l) { Until(l); });
+  AddCommand(
+      "ready",
+      [](const ScriptLine& l) {
+        if (auto p = NeedWords(l, 1, 2, "ready NAME [TIMEOUT]"))
+          return p;
+        return NeedNumbers(l, 1, "ready NAME [TIMEOUT]");
+      },
+      [this](const ScriptLine& l) {
+        Ready(l.words[0], l.words.size() > 1 ? *Number(l.words[1]) : kDefaultUntilTimeout);
+      });
   AddCommand(
       "tap", [](const ScriptLine& l) { return NeedWords(l, 1, 1, "tap NAME"); },
       [this](const ScriptLine& l) { Tap(l.words[0]); });

@@ -65,6 +65,10 @@ class ScriptRunner {
   void AddBuiltins();
   void Until(const ScriptLine& line);
   void Tap(const std::string& name);
+  // Runs frames until a tap on NAME would reach it.
+  void Ready(const std::string& name, double timeout);
+  // Empty when a tap on the centre of NAME reaches it, else why not.
+  std::string WhyNotTappable(const std::string& name) const;
 
   Engine& engine_;
   HeadlessDevice& device_;

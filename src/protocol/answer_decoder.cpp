@@ -1,0 +1,556 @@
+// DecodeAnswer: nlohmann's SAX events go straight into the fields of the record being filled,
+// through a stack of open objects and arrays. Nothing is kept per token, a value's kind is
+// checked when it arrives, and members the record does not have, or list elements past a
+// limit, are skipped without building anything. Reading members in text order is what lets the
+// later of two members that land on the same field win, including members that differ only in
+// letter case.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "protocol/utf8_text.h"
+#include "protocol/wire_codec.h"
+#include "protocol/wire_fields.h"
+
+namespace pursuit {
+namespace {
+
+using json = nlohmann::json;
+
+struct DecodeFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A value named in an error: short, since the log keeps only so much and an answer may hold a
+// string of megabytes.
+std::string Quote(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "…" : "") + "\"";
+}
+
+class AnswerDecoder;
+struct Frame;
+struct ValueOps;
+
+// Where the next JSON value goes: a field, a list element, a map entry, or nowhere.
+struct Slot {
+  const ValueOps* ops;
+  void* target;
+};
+
+// The events of one JSON value for one kind of target. An entry for a kind the target does not
+// take throws DecodeFailure; the two container entries return the frame to open.
+struct ValueOps {
+  void (*null)(void*);
+  void (*boolean)(void*, bool);
+  void (*integer)(void*, std::int64_t);
+  void (*unsignedInteger)(void*, std::uint64_t);
+  void (*floating)(void*, double, const std::string& text);
+  void (*string)(void*, std::string&);
+  Frame (*object)(void*, AnswerDecoder&);
+  Frame (*array)(void*, AnswerDecoder&);
+};
+
+// An open object or array.
+struct FrameOps {
+  void (*key)(Frame&, std::string& key);  // objects only
+  Slot (*next)(Frame&);                   // where the next member value or element goes
+};
+
+struct Frame {
+  Frame(const FrameOps* o, void* t) : ops(o), target(t) {}
+
+  const FrameOps* ops;
+  void* target;  // the record, the list or the map being filled
+  Slot slot{};   // record: the field the last key named
+  // Record: the field after the one matched last, tried first (members mostly come in the
+  // same order in every element).
+  std::size_t guess = 0;
+  // List: how many more elements may be built, here or, for a limit shared by several lists,
+  // at sharedLeft. Map: the most keys.
+  std::size_t left = std::numeric_limits<std::size_t>::max();
+  std::size_t* sharedLeft = nullptr;
+  std::size_t* dropped = nullptr;  // where elements past the limit are counted
+  std::string key;                 // map: the key of the value that follows
+};
+
+template <class T, class = void>
+struct Value;
+
+template <class V>
+constexpr ValueOps MakeOps();
+template <class V>
+inline constexpr ValueOps kValueOps = MakeOps<V>();
+template <class V>
+inline constexpr FrameOps kFrameOps{&V::Key, &V::Next};
+
+template <class T>
+Slot SlotFor(T& target) {
+  return {&kValueOps<Value<T>>, &target};
+}
+
+// The default for every event: the target does not take this kind of value.
+template <class D>
+struct Refuse {
+  [[noreturn]] static void Fail(bool isNull) {
+    throw DecodeFailure(std::string(isNull ? "null" : "a value of another kind") + " where " +
+                        D::kExpected + " is expected");
+  }
+  static void Null(void*) { Fail(true); }
+  static void Boolean(void*, bool) { Fail(false); }
+  static void Integer(void*, std::int64_t) { Fail(false); }
+  static void Unsigned(void*, std::uint64_t) { Fail(false); }
+  static void Floating(void*, double, const std::string&) { Fail(false); }
+  static void String(void*, std::string&) { Fail(false); }
+  static Frame Object(void*, AnswerDecoder&) { Fail(false); }
+  static Frame Array(void*, AnswerDecoder&) { Fail(false); }
+};
+
+template <class V>
+constexpr ValueOps MakeOps() {
+  return {&V::Null,     &V::Boolean, &V::Integer, &V::Unsigned,
+          &V::Floating, &V::String,  &V::Object,  &V::Array};
+}
+
+// --- Skipping: a member the record does not have, or an element past a limit. ----------------
+
+struct Skip {
+  static void Null(void*) {}
+  static void Boolean(void*, bool) {}
+  static void Integer(void*, std::int64_t) {}
+  static void Unsigned(void*, std::uint64_t) {}
+  static void Floating(void*, double, const std::string&) {}
+  static void String(void*, std::string&) {}
+  static void Key(Frame&, std::string&) {}
+  static Slot Next(Frame&);
+  static Frame Object(void*, AnswerDecoder&) { return {&kFrameOps<Skip>, nullptr}; }
+  static Frame Array(void*, AnswerDecoder&) { return {&kFrameOps<Skip>, nullptr}; }
+};
+constexpr Slot kSkipSlot{&kValueOps<Skip>, nullptr};
+Slot Skip::Next(Frame&) {
+  return kSkipSlot;
+}
+
+// --- Scalars. --------------------------------------------------------------------------------
+
+template <class D>
+struct Number : Refuse<D> {
+  static constexpr const char* kExpected = "a number";
+  static void Integer(void* t, std::int64_t v) { D::Set(t, static_cast<double>(v)); }
+  static void Unsigned(void* t, std::uint64_t v) { D::Set(t, static_cast<double>(v)); }
+  static void Floating(void* t, double v, const std::string&) { D::Set(t, v); }
+};
+
+template <>
+struct Value<float> : Number<Value<float>> {
+  static void Set(void* t, double v) {
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+      throw DecodeFailure("a number too large for a 32-bit float");
+    *static_cast<float*>(t) = static_cast<float>(v);
+  }
+};
+
+template <>
+struct Value<double> : Number<Value<double>> {
+  static void Set(void* t, double v) { *static_cast<double*>(t) = v; }
+};
+
+// 32-bit integers and the enumerations that travel as them.
+template <class T>
+struct Value<T, std::enable_if_t<std::is_same_v<T, std::int32_t> || std::is_enum_v<T>>>
+    : Refuse<Value<T>> {
+  static constexpr const char* kExpected = "a 32-bit integer";
+  static void Integer(void* t, std::int64_t v) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+      Refuse<Value>::Fail(false);
+    *static_cast<T*>(t) = static_cast<T>(v);
+  }
+  static void Unsigned(void* t, std::uint64_t v) {
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+      Refuse<Value>::Fail(false);
+    *static_cast<T*>(t) = static_cast<T>(v);
+  }
+};
+
+template <>
+struct Value<bool> : Refuse<Value<bool>> {
+  static constexpr const char* kExpected = "true or false";
+  static void Boolean(void* t, bool v) { *static_cast<bool*>(t) = v; }
+};
+
+template <>
+struct Value<Uuid> : Refuse<Value<Uuid>> {
+  static constexpr const char* kExpected = "a UUID";
+  static void String(void* t, std::string& v) {
+    const auto id = Uuid::Parse(v);
+    if (!id)
+      throw DecodeFailure(Quote(v) + " is not a UUID");
+    *static_cast<Uuid*>(t) = *id;
+  }
+};
+
+template <>
+struct Value<UtcInstant> : Refuse<Value<UtcInstant>> {
+  static constexpr const char* kExpected = "a date-time";
+  static void String(void* t, std::string& v) {
+    const auto instant = ParseIsoDateTime(v);
+    if (!instant)
+      throw DecodeFailure(Quote(v) + " is not an ISO 8601 date-time");
+    *static_cast<UtcInstant*>(t) = *instant;
+  }
+};
+
+template <>
+struct Value<std::string> : Refuse<Value<std::string>> {
+  static constexpr const char* kExpected = "a string";
+  // The one copy of the text: from the tokenizer's buffer into the field.
+  static void String(void* t, std::string& v) { static_cast<std::string*>(t)->assign(v); }
+};
+
+template <>
+struct Value<OptionalString> : Value<std::string> {
+  static void Null(void* t) { static_cast<OptionalString*>(t)->reset(); }
+  static void String(void* t, std::string& v) { static_cast<OptionalString*>(t)->emplace(v); }
+};
+
+// --- Records. --------------------------------------------------------------------------------
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i]))
+      return false;
+  }
+  return true;
+}
+
+template <class R>
+const std::vector<std::string_view>& FieldNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    R r;
+    ForEachField(r, [&](const char* name, auto&) { out.emplace_back(name); });
+    return out;
+  }();
+  return names;
+}
+
+// The field a member fills: the one with exactly its name, else one that differs only in case.
+template <class R>
+int FieldIndex(std::string_view key, std::size_t guess) {
+  const auto& names = FieldNames<R>();
+  if (guess < names.size() && names[guess] == key)
+    return static_cast<int>(guess);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == key)
+      return static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (EqualsIgnoringCase(names[i], key))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+template <class R>
+struct Value<R, std::enable_if_t<IsRecord<R>::value>> : Refuse<Value<R>> {
+  static constexpr const char* kExpected = "an object";
+  static void Key(Frame& f, std::string& key) {
+    const int index = FieldIndex<R>(key, f.guess);
+    if (index < 0) {
+      f.slot = kSkipSlot;
+      return;
+    }
+    f.guess = static_cast<std::size_t>(index) + 1;
+    int i = 0;
+    ForEachField(*static_cast<R*>(f.target), [&](const char*, auto& field) {
+      if (i++ == index)
+        f.slot = SlotFor(field);
+    });
+  }
+  static Slot Next(Frame& f) { return f.slot; }
+  static Frame Object(void* t, AnswerDecoder&) {
+    *static_cast<R*>(t) = R{};
+    return {&kFrameOps<Value>, t};
+  }
+};
+
+// --- Lists and the string map. -----------------------------------------------------------------
+
+template <class T>
+struct Value<std::vector<T>> : Refuse<Value<std::vector<T>>> {
+  static constexpr const char* kExpected = "a list";
+  static void Key(Frame&, std::string&) {}  // arrays have none
+  static Slot Next(Frame& f) {
+    std::size_t& left = f.sharedLeft ? *f.sharedLeft : f.left;
+    if (left == 0) {
+      ++*f.dropped;
+      return kSkipSlot;
+    }
+    --left;
+    return SlotFor(static_cast<std::vector<T>*>(f.target)->emplace_back());
+  }
+  static Frame Array(void* t, AnswerDecoder& d);
+};
+
+template <class T>
+struct Value<std::optional<std::vector<T>>> : Refuse<Value<std::optional<std::vector<T>>>> {
+  static constexpr const char* kExpected = "a list";
+  static void Null(void* t) { static_cast<std::optional<std::vector<T>>*>(t)->reset(); }
+  static Frame Array(void* t, AnswerDecoder& d) {
+    return Value<std::vector<T>>::Array(&static_cast<std::optional<std::vector<T>>*>(t)->emplace(),
+                                        d);
+  }
+};
+
+// A map value: a string, or a number read as its text; a null leaves the key out, as if the
+// member were not sent. Past the limit only keys already present take new values.
+struct MapValue : Refuse<MapValue> {
+  static constexpr const char* kExpected = "a string or a number";
+  static StringMap& Map(Frame& f) { return *static_cast<StringMap*>(f.target); }
+  static void Put(void* t, std::string value) {
+    Frame& f = *static_cast<Frame*>(t);
+    StringMap& map = Map(f);
+    if (map.size() >= f.left && !map.Contains(f.key)) {
+      ++*f.dropped;
+      return;
+    }
+    map.Set(std::move(f.key), std::move(value));  // the next member brings a new key
+  }
+  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(static_cast<Frame*>(t)->key); }
+  static void Integer(void* t, std::int64_t v) { Put(t, std::to_string(v)); }
+  static void Unsigned(void* t, std::uint64_t v) { Put(t, std::to_string(v)); }
+  static void Floating(void* t, double, const std::string& text) { Put(t, text); }
+  static void String(void* t, std::string& v) { Put(t, v); }
+};
+
+template <>
+struct Value<StringMap> : Refuse<Value<StringMap>> {
+  static constexpr const char* kExpected = "an object";
+  static void Key(Frame& f, std::string& key) { f.key.assign(key); }
+  // The frame stays in place while its scalar value is handled.
+  static Slot Next(Frame& f) { return {&kValueOps<MapValue>, &f}; }
+  static Frame Object(void* t, AnswerDecoder& d);
+};
+
+// The answer itself: a JSON null is no record.
+template <class T>
+struct Root {
+  static std::optional<T>& Of(void* t) { return *static_cast<std::optional<T>*>(t); }
+  static void* Fill(void* t) { return &Of(t).emplace(); }
+  static void Null(void*) {}
+  static void Boolean(void* t, bool v) { kValueOps<Value<T>>.boolean(Fill(t), v); }
+  static void Integer(void* t, std::int64_t v) { kValueOps<Value<T>>.integer(Fill(t), v); }
+  static void Unsigned(void* t, std::uint64_t v) {
+    kValueOps<Value<T>>.unsignedInteger(Fill(t), v);
+  }
+  static void Floating(void* t, double v, const std::string& s) {
+    kValueOps<Value<T>>.floating(Fill(t), v, s);
+  }
+  static void String(void* t, std::string& v) { kValueOps<Value<T>>.string(Fill(t), v); }
+  static Frame Object(void* t, AnswerDecoder& d) { return kValueOps<Value<T>>.object(Fill(t), d); }
+  static Frame Array(void* t, AnswerDecoder& d) { return kValueOps<Value<T>>.array(Fill(t), d); }
+};
+
+// --- The SAX handler. ------------------------------------------------------------------------
+
+class AnswerDecoder {
+ public:
+  AnswerDecoder(Slot root, const AnswerLimits& limits) : root_(root), limits_(limits) {
+    stack_.reserve(8);  // the records nest five deep; deeper members only pass by, skipped
+  }
+
+  bool null() {
+    const Slot s = Next();
+    s.ops->null(s.target);
+    return true;
+  }
+  bool boolean(bool v) {
+    const Slot s = Next();
+    s.ops->boolean(s.target, v);
+    return true;
+  }
+  bool number_integer(json::number_integer_t v) {
+    const Slot s = Next();
+    s.ops->integer(s.target, v);
+    return true;
+  }
+  bool number_unsigned(json::number_unsigned_t v) {
+    const Slot s = Next();
+    s.ops->unsignedInteger(s.target, v);
+    return true;
+  }
+  bool number_float(json::number_float_t v, const json::string_t& text) {
+    const Slot s = Next();
+    s.ops->floating(s.target, v, text);
+    return true;
+  }
+  bool string(json::string_t& v) {
+    const Slot s = Next();
+    s.ops->string(s.target, v);
+    return true;
+  }
+  bool binary(json::binary_t&) { return false; }  // text JSON has none
+  bool start_object(std::size_t) {
+    const Slot s = Next();
+    Open(s.ops->object(s.target, *this));
+    return true;
+  }
+  bool key(json::string_t& k) {
+    stack_.back().ops->key(stack_.back(), k);
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    const Slot s = Next();
+    Open(s.ops->array(s.target, *this));
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = e.what();
+    return false;
+  }
+
+  // A list's or the map's limit and where what it leaves out is counted.
+  template <class T>
+  void Limit(Frame& f) {
+    if constexpr (std::is_same_v<T, StringMap>) {
+      f.left = limits_.parameters;
+      f.dropped = &droppedParameters;
+    } else if constexpr (std::is_same_v<T, TimeLocation>) {
+      f.sharedLeft = &pathPointsLeft_;
+      f.dropped = &droppedPathPoints;
+    } else if constexpr (std::is_same_v<T, Player> || std::is_same_v<T, PlayerAndColorIndex>) {
+      f.left = limits_.players;
+      f.dropped = &droppedPlayers;
+    } else if constexpr (std::is_same_v<T, ItemResponse>) {
+      f.left = limits_.items;
+      f.dropped = &droppedItems;
+    } else if constexpr (std::is_same_v<T, Ping>) {
+      f.left = limits_.pings;
+      f.dropped = &droppedPings;
+    }
+  }
+
+  std::string error;
+  std::size_t droppedPlayers = 0;
+  std::size_t droppedItems = 0;
+  std::size_t droppedPings = 0;
+  std::size_t droppedPathPoints = 0;
+  std::size_t droppedParameters = 0;
+
+ private:
+  Slot Next() { return stack_.empty() ? root_ : stack_.back().ops->next(stack_.back()); }
+  void Open(Frame f) {
+    if (stack_.size() >= kMaxAnswerDepth)
+      throw DecodeFailure("the answer nests deeper than " + std::to_string(kMaxAnswerDepth) +
+                          " levels");
+    stack_.push_back(std::move(f));
+  }
+
+  Slot root_;
+  const AnswerLimits& limits_;
+  std::size_t pathPointsLeft_ = limits_.pathPoints;  // one budget for every player's path
+  std::vector<Frame> stack_;
+};
+
+template <class T>
+Frame Value<std::vector<T>>::Array(void* t, AnswerDecoder& d) {
+  static_cast<std::vector<T>*>(t)->clear();
+  Frame f{&kFrameOps<Value<std::vector<T>>>, t};
+  d.Limit<T>(f);
+  return f;
+}
+
+Frame Value<StringMap>::Object(void* t, AnswerDecoder& d) {
+  *static_cast<StringMap*>(t) = StringMap{};
+  Frame f{&kFrameOps<Value>, t};
+  d.Limit<StringMap>(f);
+  return f;
+}
+
+void AddWarning(std::string& out, std::size_t dropped, const char* what, std::size_t limit,
+                const char* setting) {
+  if (dropped == 0)
+    return;
+  out += std::string(out.empty() ? "" : "; ") + std::to_string(dropped) + " " + what +
+         " past the first " + std::to_string(limit) + " ignored (limits." + setting + ")";
+}
+
+bool IsBlank(std::string_view s) {
+  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+template <class T>
+Decoded<T> DecodeAnswer(std::string_view body, const AnswerLimits& limits) {
+  Decoded<T> result;
+  if (IsBlank(body)) {
+    result.ok = true;
+    return result;
+  }
+  // Answers are nearly always valid UTF-8 already; only the others are copied to be mended.
+  std::string mended;
+  if (!IsValidUtf8(body)) {
+    mended = ToUtf8Text(body);
+    body = mended;
+  }
+  AnswerDecoder decoder({&kValueOps<Root<T>>, &result.value}, limits);
+  try {
+    if (!json::sax_parse(body.begin(), body.end(), &decoder)) {
+      result.value.reset();
+      result.error = decoder.error.empty() ? "the answer is not JSON" : decoder.error;
+      return result;
+    }
+  } catch (const DecodeFailure& e) {
+    result.value.reset();
+    result.error = e.what();
+    return result;
+  }
+  result.ok = true;
+  AddWarning(result.warning, decoder.droppedPlayers, "players", limits.players, "players");
+  AddWarning(result.warning, decoder.droppedItems, "items", limits.items, "items");
+  AddWarning(result.warning, decoder.droppedPings, "pings", limits.pings, "pings");
+  AddWarning(result.warning, decoder.droppedPathPoints, "path points", limits.pathPoints,
+             "pathPoints");
+  AddWarning(result.warning, decoder.droppedParameters, "parameters", limits.parameters,
+             "parameters");
+  return result;
+}
+
+#define PURSUIT_ANSWER_TYPE(T) \
+  template Decoded<T> DecodeAnswer<T>(std::string_view body, const AnswerLimits& limits);
+
+PURSUIT_ANSWER_TYPE(GameData)
+PURSUIT_ANSWER_TYPE(std::vector<ItemResponse>)
+PURSUIT_ANSWER_TYPE(StringMap)
+PURSUIT_ANSWER_TYPE(StringClass)
+PURSUIT_ANSWER_TYPE(TryCatchResponse)
+PURSUIT_ANSWER_TYPE(GameJoinResponse)
+PURSUIT_ANSWER_TYPE(PlayersInGameResponse)
+PURSUIT_ANSWER_TYPE(GameCreatedResponse)
+PURSUIT_ANSWER_TYPE(NearbyGamesResponse)
+PURSUIT_ANSWER_TYPE(StatsResponse)
+PURSUIT_ANSWER_TYPE(std::string)
+PURSUIT_ANSWER_TYPE(std::vector<Ping>)
+PURSUIT_ANSWER_TYPE(VersionResponse)
+
+#undef PURSUIT_ANSWER_TYPE
+
+}  // namespace pursuit
