@@ -123,15 +123,19 @@ std::string ClientConfig::TryCatchUrlTemplate() const {
 }
 
 ClientConfig LoadClientConfig(const std::filesystem::path& file) {
-  const Reader in(file.string());
   std::ifstream stream(file, std::ios::binary);
   if (!stream)
-    in.Fail("", "cannot open the configuration file");
+    Reader(file.string()).Fail("", "cannot open the configuration file");
   std::ostringstream text;
   text << stream.rdbuf();
+  return ParseClientConfig(text.str(), file);
+}
+
+ClientConfig ParseClientConfig(const std::string& text, const std::filesystem::path& file) {
+  const Reader in(file.string());
   json doc;
   try {
-    doc = json::parse(text.str());
+    doc = json::parse(text);
   } catch (const json::parse_error& e) {
     in.Fail("", std::string("not valid JSON: ") + e.what());
   }
