@@ -15,6 +15,9 @@ const PursuitHost = (() => {
   // While the page is hidden browsers stop animation frames; the game goes on at this period
   // (browsers slow timers of hidden pages down to about this anyway) and draws nothing.
   const HIDDEN_FRAME_MS = 1000;
+  // World pictures (assets/Sprites) are drawn at their own size: this many of their pixels
+  // make one world unit (the circles that code scales to a size are 100 pixels wide).
+  const PIXELS_PER_UNIT = 100;
 
   let module = null;
   let canvas = null;
@@ -357,7 +360,9 @@ const PursuitHost = (() => {
         case 5: {  // sprite
           const e = picture(s[n[i + 1]]);
           if (e) {
-            const w = n[i + 4], h = n[i + 5];
+            // A picture is as many world units wide as it has pixels over PIXELS_PER_UNIT.
+            const w = (n[i + 4] * (e.img.naturalWidth || PIXELS_PER_UNIT)) / PIXELS_PER_UNIT;
+            const h = (n[i + 5] * (e.img.naturalHeight || PIXELS_PER_UNIT)) / PIXELS_PER_UNIT;
             ctx.save();
             ctx.globalAlpha = n[i + 10];
             ctx.translate(n[i + 2], n[i + 3]);

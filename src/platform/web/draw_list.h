@@ -16,7 +16,9 @@ namespace pursuit {
 //   Rect    x y w h r g b a
 //   Image   picture x y w h r g b a fill          (fill: the part drawn, from the left)
 //   Text    text x y w h size r g b a align       (align: 0 centred, 1 from the left)
-//   Sprite  picture cx cy w h turn r g b a       (turn: degrees anticlockwise)
+//   Sprite  picture cx cy w h turn r g b a       (w h: one world unit at the object's scale;
+//                                                 the page sizes the picture in units;
+//                                                 turn: degrees anticlockwise)
 //   Line    count width r0 g0 b0 a0 r1 g1 b1 a1 x y ...
 //   Tile    address x y ux uy vx vy              (north-west corner, east and south edges)
 enum class DrawOp { Clear = 1, Rect, Image, Text, Sprite, Line, Tile };

@@ -5,6 +5,8 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 EM_JS(void, web_canvas_size, (float* out), {
   const s = PursuitHost.canvas.size();
   HEAPF32[out >> 2] = s[0];
@@ -14,6 +16,7 @@ EM_JS(void, web_canvas_draw, (const float* numbers, int count, const char* strin
   PursuitHost.canvas.draw(HEAPF32.subarray(numbers >> 2, (numbers >> 2) + count),
                           HEAPU8.subarray(strings, strings + length));
 });
+// clang-format on
 
 }  // namespace
 

@@ -5,8 +5,11 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 EM_JS(void, web_compass_enable, (int on), { PursuitHost.compass.enable(!!on); });
 EM_JS(double, web_compass_heading, (), { return PursuitHost.compass.heading; });
+// clang-format on
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 EM_JS(char*, web_device_name, (), { return allocateUTF8(PursuitHost.device.name()); });
 EM_JS(char*, web_device_id, (), { return allocateUTF8(PursuitHost.device.id()); });
 EM_JS(int, web_device_handheld, (), { return PursuitHost.device.handheld() ? 1 : 0; });
@@ -15,6 +17,7 @@ EM_JS(int, web_device_separator, (), { return PursuitHost.device.decimalSeparato
 EM_JS(void, web_device_vibrate, (), { PursuitHost.device.vibrate(); });
 EM_JS(void, web_device_keep_awake, (int on), { PursuitHost.device.keepAwake(!!on); });
 EM_JS(void, web_device_open, (const char* url), { PursuitHost.device.open(UTF8ToString(url)); });
+// clang-format on
 
 }  // namespace
 

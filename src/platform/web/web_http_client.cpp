@@ -9,6 +9,8 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 // The request goes as JSON: method, url, headers, body, timeout (seconds, 0 for none).
 EM_JS(void, web_http_send, (int id, const char* request),
       { PursuitHost.http.send(id, JSON.parse(UTF8ToString(request))); });
@@ -18,6 +20,7 @@ EM_JS(char*, web_http_next, (), {
   const done = PursuitHost.http.next();
   return done ? allocateUTF8(JSON.stringify(done)) : 0;
 });
+// clang-format on
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 EM_JS(void, web_location_start, (), { PursuitHost.location.start(); });
 EM_JS(void, web_location_stop, (), { PursuitHost.location.stop(); });
 // Fills time, latitude, longitude, altitude and the two accuracies; returns the state:
@@ -16,6 +18,7 @@ EM_JS(int, web_location_read, (double* out), {
     HEAPF64[(out >> 3) + i] = values[i];
   return l.state;
 });
+// clang-format on
 
 }  // namespace
 

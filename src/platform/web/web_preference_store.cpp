@@ -10,14 +10,17 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 // nullptr when the key is missing (or storage is unavailable, as in some private windows).
 EM_JS(char*, web_pref_get, (const char* key), {
   const v = PursuitHost.prefs.get(UTF8ToString(key));
-  return v == = null ? 0 : allocateUTF8(v);
+  return v == null ? 0 : allocateUTF8(v);
 });
 EM_JS(void, web_pref_set, (const char* key, const char* value),
       { PursuitHost.prefs.set(UTF8ToString(key), UTF8ToString(value)); });
 EM_JS(void, web_pref_delete, (const char* key), { PursuitHost.prefs.remove(UTF8ToString(key)); });
+// clang-format on
 
 std::optional<std::string> Stored(const std::string& key, char kind) {
   char* raw = web_pref_get(key.c_str());

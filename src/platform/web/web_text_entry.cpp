@@ -11,6 +11,8 @@
 namespace pursuit {
 namespace {
 
+// The JavaScript bodies are not C++: clang-format would break them.
+// clang-format off
 // Rectangles in engine pixels (origin bottom-left); the page turns them into its own.
 EM_JS(void, web_text_open, (float x, float y, float w, float h, const char* text),
       { PursuitHost.text.open(x, y, w, h, UTF8ToString(text)); });
@@ -18,6 +20,7 @@ EM_JS(void, web_text_move, (float x, float y, float w, float h),
       { PursuitHost.text.move(x, y, w, h); });
 EM_JS(void, web_text_set, (const char* text), { PursuitHost.text.set(UTF8ToString(text)); });
 EM_JS(void, web_text_close, (), { PursuitHost.text.close(); });
+// clang-format on
 
 bool operator!=(const Rect& a, const Rect& b) {
   return a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height;
