@@ -407,6 +407,24 @@ const PursuitHost = (() => {
           i += 8;
           break;
         }
+        case 8: {  // cells: each row's dark runs as one rectangle
+          const [x, y, w, h] = [n[i + 1], n[i + 2], n[i + 3], n[i + 4]];
+          const columns = n[i + 9], rows = n[i + 10], p = i + 11;
+          const cw = w / columns, ch = h / rows;
+          ctx.fillStyle = rgba(n, i + 5);
+          for (let row = 0; row < rows; ++row) {
+            const top = y + h - (row + 1) * ch;
+            for (let col = 0; col < columns;) {
+              if (!n[p + row * columns + col]) { ++col; continue; }
+              const start = col;
+              while (col < columns && n[p + row * columns + col]) ++col;
+              // A hair wider, so that neighbouring cells leave no seam.
+              ctx.fillRect(x + start * cw, top - 0.02, (col - start) * cw + 0.02, ch + 0.04);
+            }
+          }
+          i = p + rows * columns;
+          break;
+        }
         default:
           console.error("draw list: unknown command", n[i], "at", i);
           return;
@@ -428,6 +446,13 @@ const PursuitHost = (() => {
           const count = n[i + 1];
           out.push({ op: "line", width: n[i + 2], start: color(i + 3), end: color(i + 7), points: [...n.slice(i + 11, i + 11 + 2 * count)] });
           i += 11 + 2 * count;
+          break;
+        }
+        case 8: {
+          const columns = n[i + 9], rows = n[i + 10];
+          out.push({ op: "cells", rect: [...n.slice(i + 1, i + 5)], color: color(i + 5), columns, rows,
+                     cells: [...n.slice(i + 11, i + 11 + rows * columns)].map((v) => v === 1) });
+          i += 11 + rows * columns;
           break;
         }
         case 7: out.push({ op: "tile", url: s[n[i + 1]], corner: [n[i + 2], n[i + 3]], east: [n[i + 4], n[i + 5]], south: [n[i + 6], n[i + 7]] }); i += 8; break;

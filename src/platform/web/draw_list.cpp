@@ -76,4 +76,16 @@ void DrawList::Tile(const std::string& url, Vec2 northWest, Vec2 east, Vec2 sout
   numbers_.insert(numbers_.end(), {northWest.x, northWest.y, east.x, east.y, south.x, south.y});
 }
 
+void DrawList::Cells(const Rect& r, Color dark, int columns, const std::vector<bool>& cells) {
+  if (columns <= 0)
+    return;
+  const int rows = static_cast<int>(cells.size()) / columns;
+  Push(DrawOp::Cells);
+  Push(r);
+  Push(dark);
+  numbers_.insert(numbers_.end(), {static_cast<float>(columns), static_cast<float>(rows)});
+  for (std::size_t i = 0; i < static_cast<std::size_t>(rows * columns); ++i)
+    numbers_.push_back(cells[i] ? 1.0f : 0.0f);
+}
+
 }  // namespace pursuit

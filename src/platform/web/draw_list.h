@@ -21,7 +21,8 @@ namespace pursuit {
 //                                                 turn: degrees anticlockwise)
 //   Line    count width r0 g0 b0 a0 r1 g1 b1 a1 x y ...
 //   Tile    address x y ux uy vx vy              (north-west corner, east and south edges)
-enum class DrawOp { Clear = 1, Rect, Image, Text, Sprite, Line, Tile };
+//   Cells   x y w h r g b a columns rows c ...   (one 0 or 1 a cell, row by row from the top)
+enum class DrawOp { Clear = 1, Rect, Image, Text, Sprite, Line, Tile, Cells };
 
 class DrawList {
  public:
@@ -32,6 +33,7 @@ class DrawList {
   void Sprite(const std::string& path, Vec2 centre, Vec2 size, float turn, Color tint);
   void Line(const std::vector<Vec2>& points, float width, Color start, Color end);
   void Tile(const std::string& url, Vec2 northWest, Vec2 east, Vec2 south);
+  void Cells(const Rect& r, Color dark, int columns, const std::vector<bool>& cells);
 
   void Reset();
   const std::vector<float>& numbers() const { return numbers_; }

@@ -6,6 +6,7 @@
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
+#include "platform/cell_grid.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/input_field.h"
@@ -169,6 +170,8 @@ void DrawElement(const GameObject& o, DrawList& out) {
     } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
       if (!text->text.empty())
         out.Label(text->text, r, text->fontSize, dim ? Dimmed(text->color) : text->color, false);
+    } else if (auto* grid = dynamic_cast<const CellGrid*>(c.get())) {
+      out.Cells(r, grid->color, grid->columns, grid->cells);
     } else if (auto* slider = dynamic_cast<const Slider*>(c.get())) {
       out.FillRect({r.x, r.y, r.width * slider->normalizedValue(), r.height}, kSliderFill);
     } else if (auto* toggle = dynamic_cast<const Toggle*>(c.get())) {

@@ -90,6 +90,12 @@ describe("a game in the browser", () => {
   test("two browser pages and a headless player meet in the lobby and start the game", STEP, async () => {
     await creator.tap("MenuCreateLobby");
     await creator.waitFor("JoinCodeControl", "Code: K1");
+    // The lobby shows the join link, and its QR code, for the server that served the page.
+    const link = `https://${new URL(site.url).host}/?join=K1`;
+    await creator.waitFor("JoinLinkControl", link);
+    const qr = (await creator.drawList()).find((c) => c.op === "cells");
+    assert.ok(qr && qr.columns >= 25 && qr.columns === qr.rows, "the QR code is drawn");
+    assert.ok(near(qr.color, [0, 0, 0, 1]));
     // The join link takes the second page straight to joining, the code filled in.
     joiner = await Player.open(browser, `${site.url}/?join=K1`, "joiner");
     await joiner.waitFor("JoinCodeInputControl", "K1");
