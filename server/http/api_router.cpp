@@ -1,0 +1,214 @@
+#include "http/api_router.h"
+
+#include <nlohmann/json.hpp>
+
+#include "http/query_string.h"
+#include "protocol/wire_encoder.h"
+#include "rules/argument_checks.h"
+#include "rules/request_refused.h"
+
+namespace pursuit {
+namespace {
+
+// The path of a base address: "https://host:8443/api" gives "/api".
+std::string PathOf(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (slash == std::string::npos)
+    return "";
+  std::string path = url.substr(slash);
+  while (!path.empty() && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+constexpr double kMaxPlane = 1e8;  // metres; the Earth's plane coordinates are far inside
+constexpr double kMaxWorld = 1e7;  // world units of a ping
+
+double Latitude(const std::string& s) {
+  return CheckNumber("latitude", s, -90, 90);
+}
+double Longitude(const std::string& s) {
+  return CheckNumber("longitude", s, -180, 180);
+}
+double Plane(const char* name, const std::string& s) {
+  return CheckNumber(name, s, -kMaxPlane, kMaxPlane);
+}
+
+StringMap ParametersBody(const std::string& body) {
+  const auto doc = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (!doc.is_object())
+    throw BadRequest("body: expected a JSON object of game parameters");
+  StringMap map;
+  for (const auto& [key, value] : doc.items()) {
+    if (!value.is_string())
+      throw BadRequest("body: " + key + ": expected a string");
+    map.Set(key, value.get<std::string>());
+  }
+  return map;
+}
+
+JoinGameSend JoinBody(const std::string& body) {
+  const auto doc = nlohmann::json::parse(body, nullptr, false);
+  if (!doc.is_object())
+    throw BadRequest("body: expected a JSON object");
+  const auto text = [&](const char* key) {
+    const auto it = doc.find(key);
+    if (it == doc.end() || !it->is_string())
+      throw BadRequest(std::string("body: ") + key + ": expected a string");
+    return it->get<std::string>();
+  };
+  return {text("PlayerID"), text("Type"), text("PlayerName")};
+}
+
+HttpAnswer Done() {
+  return {200, {}, ""};
+}
+
+template <class T>
+HttpAnswer Answer(const T& record) {
+  return HttpAnswer::Json(EncodeAnswer(record));
+}
+
+}  // namespace
+
+ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
+                     std::function<bool()> healthy)
+    : service_(service), healthy_(std::move(healthy)), basePath_(PathOf(client.baseUrl)) {
+  GameService& s = service_;
+  Add(client, "sendPlayerData", "GET", [&s](const Args& a, const std::string&) {
+    const std::string player = CheckUuid("player id", a[0]);
+    const Report report{Plane("x", a[1]), Plane("y", a[2]), Latitude(a[3]), Longitude(a[4])};
+    CheckWhole("extra0", a[5], -1000000, 1000000);
+    CheckWhole("extra1", a[6], -1000000, 1000000);
+    s.ReportPosition(CheckUuid("game id", a[7]), player, report);
+    return Done();
+  });
+  Add(client, "getPlayerData", "GET", [&s](const Args& a, const std::string&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    return Answer(s.GetPlayerData(game, CheckWhole("trace", a[1], 0, 1) == 1));
+  });
+  Add(client, "getItems", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetItems(CheckUuid("game id", a[0])));
+  });
+  Add(client, "getParameters", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetParameters(CheckUuid("game id", a[0])));
+  });
+  Add(client, "activateItem", "GET", [&s](const Args& a, const std::string&) {
+    const std::string item = CheckUuid("item id", a[0]);
+    const double lat = Latitude(a[1]);
+    const double lon = Longitude(a[2]);
+    s.ActivateItem(item, {Plane("x", a[3]), Plane("y", a[4]), lat, lon});
+    return Done();
+  });
+  Add(client, "getFollowingGame", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetFollowingGame(CheckUuid("game id", a[0])));
+  });
+  Add(client, "getLatestJoinedGame", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetLatestJoinedGame(CheckUuid("player id", a[0])));
+  });
+  Add(client, "createNewGame", "POST", [&s](const Args& a, const std::string& body) {
+    const std::string player = CheckUuid("player id", a[0]);
+    return Answer(s.CreateNewGame(player, CheckGameParameters(ParametersBody(body))));
+  });
+  Add(client, "joinGame", "POST", [&s](const Args& a, const std::string& body) {
+    if (a[0].size() > 64)
+      throw BadRequest("join code: too long");
+    const JoinGameSend join = JoinBody(body);
+    const std::string player = CheckUuid("PlayerID", join.PlayerID);
+    if (join.Type != "0" && join.Type != "1")
+      throw BadRequest("Type: expected \"0\" or \"1\"");
+    return Answer(s.JoinGame(a[0], player, CheckBase64Name("PlayerName", join.PlayerName)));
+  });
+  Add(client, "getPlayersInGame", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetPlayersInGame(CheckUuid("game id", a[0])));
+  });
+  Add(client, "getGameStatus", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetGameStatus(CheckUuid("game id", a[0])));
+  });
+  Add(client, "sendUpdateGameStatus", "GET", [&s](const Args& a, const std::string&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    CheckWhole("status", a[1], 1, 1);  // a client only ever starts a game
+    s.StartGame(game, CheckUuid("player id", a[2]));
+    return Done();
+  });
+  Add(client, "leaveGame", "GET", [&s](const Args& a, const std::string&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    s.LeaveGame(game, CheckUuid("player id", a[1]));
+    return Done();
+  });
+  Add(client, "getNearbyGames", "GET", [&s](const Args& a, const std::string&) {
+    const double x = Plane("x", a[0]);
+    return Answer(s.GetNearbyGames(x, Plane("y", a[1])));
+  });
+  Add(client, "getStats", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetStats(CheckUuid("player id", a[0])));
+  });
+  Add(client, "sendSetOutlaw", "GET", [&s](const Args& a, const std::string&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    s.SetOutlaw(game, CheckUuid("player id", a[1]));
+    return Done();
+  });
+  Add(client, "getPings", "GET", [&s](const Args& a, const std::string&) {
+    return Answer(s.GetPings(CheckUuid("game id", a[0])));
+  });
+  Add(client, "sendSetPing", "GET", [&s](const Args& a, const std::string&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    const std::string player = CheckUuid("player id", a[1]);
+    const auto type = static_cast<int>(CheckWhole("ping type", a[2], 0, 63));
+    const double x = CheckNumber("x", a[3], -kMaxWorld, kMaxWorld);
+    s.SetPing(game, player, type, x, CheckNumber("y", a[4], -kMaxWorld, kMaxWorld));
+    return Done();
+  });
+  Add(client, "checkValidVersion", "GET", [&s](const Args& a, const std::string&) {
+    CheckShortText("device id", a[1]);
+    return Answer(s.CheckValidVersion(a[0]));
+  });
+  // The catch attempt has its own fixed path on the catch host (the same server).
+  routes_["/api/TryCatch"] = {"GET", {"id", "gameId"}, [&s](const Args& a, const std::string&) {
+                                const std::string player = CheckUuid("id", a[0]);
+                                return Answer(s.TryCatch(player, CheckUuid("gameId", a[1])));
+                              }};
+}
+
+void ApiRouter::Add(const ClientConfig& client, const std::string& requestObject,
+                    const char* method, Handler handler) {
+  const FunctionConfig& f = client.Function(requestObject);
+  routes_[basePath_ + "/" + f.function.name] = {method, f.function.parameters, std::move(handler)};
+}
+
+std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {
+  const auto target = SplitRequestTarget(query.target);
+  if (!target)
+    return HttpAnswer::Text(400, "malformed query");
+  if (target->path == "/healthz") {
+    if (query.method != "GET" && query.method != "HEAD")
+      return HttpAnswer::Text(405, "use GET");
+    return healthy_() ? HttpAnswer::Text(200, "ok") : HttpAnswer::Text(503, "database unavailable");
+  }
+  const auto route = routes_.find(target->path);
+  if (route == routes_.end())
+    return std::nullopt;
+  const Route& r = route->second;
+  if (query.method != r.method) {
+    HttpAnswer a = HttpAnswer::Text(405, "use " + r.method);
+    a.headers.emplace_back("Allow", r.method);
+    return a;
+  }
+  if (query.body.size() > kMaxBodyBytes)
+    return HttpAnswer::Text(413, "body too large");
+  Args args;
+  for (const auto& key : r.keys) {
+    const auto it = target->query.find(key);
+    if (it == target->query.end())
+      return HttpAnswer::Text(400, "missing query key " + key);
+    args.push_back(it->second);
+  }
+  try {
+    return r.handler(args, query.body);
+  } catch (const RequestRefused& refused) {
+    return HttpAnswer::Text(refused.status(), refused.what());
+  }
+}
+
+}  // namespace pursuit

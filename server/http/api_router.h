@@ -1,0 +1,48 @@
+// The backend's functions over HTTP: the path and query keys of each from the client's own
+// configuration, every argument checked, the rules called, the answer encoded as the client
+// decodes it. Also the catch attempt and the health check.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/http_exchange.h"
+#include "protocol/client_config.h"
+#include "rules/game_service.h"
+
+namespace pursuit {
+
+// The largest request body taken (a creation body is about 400 bytes).
+inline constexpr std::size_t kMaxBodyBytes = 16 * 1024;
+
+class ApiRouter {
+ public:
+  ApiRouter(GameService& service, const ClientConfig& client, std::function<bool()> healthy);
+
+  // No answer: the path is none of the backend's (a static file may be).
+  std::optional<HttpAnswer> Handle(const HttpQuery& query) const;
+
+  // The path prefix of every function, from the configured base address ("/api").
+  const std::string& basePath() const { return basePath_; }
+
+ private:
+  using Args = std::vector<std::string>;
+  using Handler = std::function<HttpAnswer(const Args& args, const std::string& body)>;
+  struct Route {
+    std::string method;
+    std::vector<std::string> keys;
+    Handler handler;
+  };
+  void Add(const ClientConfig& client, const std::string& requestObject, const char* method,
+           Handler handler);
+
+  GameService& service_;
+  std::function<bool()> healthy_;
+  std::string basePath_;
+  std::map<std::string, Route, std::less<>> routes_;  // by path
+};
+
+}  // namespace pursuit

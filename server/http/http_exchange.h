@@ -1,0 +1,33 @@
+// One HTTP request and its answer as plain data, so the routing and the static files can be
+// tested without a socket and without Beast.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pursuit {
+
+struct HttpQuery {
+  std::string method;
+  std::string target;  // path and query, as received
+  std::string body;
+  std::string acceptEncoding;
+  std::string ifNoneMatch;
+};
+
+struct HttpAnswer {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  static HttpAnswer Json(std::string body) {
+    return {200, {{"Content-Type", "application/json; charset=utf-8"}}, std::move(body)};
+  }
+  // A refusal: the status and a one-line reason.
+  static HttpAnswer Text(int status, const std::string& line) {
+    return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, line + "\n"};
+  }
+};
+
+}  // namespace pursuit

@@ -1,0 +1,207 @@
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp uses std::exchange
+
+#include "http/https_server.h"
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "http/api_router.h"
+
+namespace pursuit {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kHandshakeTimeout = 10s;
+constexpr auto kIdleTimeout = 75s;  // longer than any client's poll period
+constexpr auto kWriteTimeout = 30s;
+
+http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
+                                             bool head) {
+  http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+  res.set(http::field::server, "pursuit-server");
+  for (auto& [name, value] : answer.headers)
+    res.set(name, value);
+  res.keep_alive(keepAlive);
+  res.body() = std::move(answer.body);
+  res.prepare_payload();
+  if (head)
+    res.body().clear();  // the length stays that of the body a GET would get
+  return res;
+}
+
+asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls,
+                              const HttpsServer::Handler& handler) {
+  beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
+  beast::error_code ec;
+  beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
+  co_await stream.async_handshake(ssl::stream_base::server,
+                                  asio::redirect_error(asio::use_awaitable, ec));
+  if (ec)
+    co_return;
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kMaxBodyBytes);
+    parser.header_limit(16 * 1024);
+    beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
+    co_await http::async_read(stream, buffer, parser,
+                              asio::redirect_error(asio::use_awaitable, ec));
+    if (ec == http::error::body_limit) {
+      auto res = ToResponse(HttpAnswer::Text(413, "body too large"), 11, false, false);
+      beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+      break;
+    }
+    if (ec)
+      break;
+    auto& req = parser.get();
+    HttpQuery query{std::string(req.method_string()), std::string(req.target()),
+                    std::move(req.body()), std::string(req[http::field::accept_encoding]),
+                    std::string(req[http::field::if_none_match])};
+    HttpAnswer answer;
+    try {
+      answer = handler(query);
+    } catch (const std::exception& e) {
+      std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200) << ": "
+                << e.what() << "\n";
+      answer = HttpAnswer::Text(500, "internal error");
+    }
+    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
+                          req.method() == http::verb::head);
+    beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec || !res.keep_alive())
+      break;
+  }
+  beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
+  co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
+}
+
+}  // namespace
+
+struct HttpsServer::Impl {
+  asio::io_context io;
+  ssl::context tls{ssl::context::tls_server};
+  tcp::acceptor acceptor{io};
+  asio::signal_set signals{io, SIGINT, SIGTERM};
+  Handler handler;
+  std::vector<std::unique_ptr<asio::steady_timer>> timers;
+
+  asio::awaitable<void> Listen() {
+    for (;;) {
+      beast::error_code ec;
+      tcp::socket socket = co_await acceptor.async_accept(
+          asio::make_strand(io), asio::redirect_error(asio::use_awaitable, ec));
+      if (ec == asio::error::operation_aborted)
+        co_return;
+      if (ec)
+        continue;  // a connection that failed before it was taken
+      socket.set_option(tcp::no_delay(true), ec);
+      auto executor = socket.get_executor();
+      asio::co_spawn(executor, Session(std::move(socket), tls, handler), asio::detached);
+    }
+  }
+
+  void Stop() {
+    asio::post(io, [this] {
+      beast::error_code ec;
+      acceptor.close(ec);
+      signals.cancel(ec);
+      for (auto& t : timers)
+        t->cancel();
+      io.stop();
+    });
+  }
+};
+
+HttpsServer::HttpsServer(const std::string& address, unsigned short port,
+                         const std::filesystem::path& certFile,
+                         const std::filesystem::path& keyFile, Handler handler)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->handler = std::move(handler);
+  auto& tls = impl_->tls;
+  tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                  ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  beast::error_code ec;
+  tls.use_certificate_chain_file(certFile.string(), ec);
+  if (ec)
+    throw std::runtime_error("certificate " + certFile.string() + ": " + ec.message());
+  tls.use_private_key_file(keyFile.string(), ssl::context::pem, ec);
+  if (ec)
+    throw std::runtime_error("key " + keyFile.string() + ": " + ec.message());
+
+  const auto ip = asio::ip::make_address(address, ec);
+  if (ec)
+    throw std::runtime_error("listen address " + address + ": " + ec.message());
+  const tcp::endpoint endpoint(ip, port);
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  acceptor.bind(endpoint, ec);
+  if (ec)
+    throw std::runtime_error("listening on " + address + ":" + std::to_string(port) + ": " +
+                             ec.message());
+  acceptor.listen(asio::socket_base::max_listen_connections);
+  impl_->signals.async_wait([this](const beast::error_code& error, int) {
+    if (!error)
+      impl_->Stop();
+  });
+  asio::co_spawn(impl_->io, impl_->Listen(), asio::detached);
+}
+
+HttpsServer::~HttpsServer() = default;
+
+unsigned short HttpsServer::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
+
+void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task) {
+  asio::steady_timer* timer =
+      impl_->timers.emplace_back(std::make_unique<asio::steady_timer>(impl_->io)).get();
+  asio::co_spawn(
+      impl_->io,
+      [timer, period, task = std::move(task)]() -> asio::awaitable<void> {
+        for (;;) {
+          timer->expires_after(period);
+          beast::error_code ec;
+          co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+          if (ec)
+            co_return;
+          try {
+            task();
+          } catch (const std::exception& e) {
+            std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
+          }
+        }
+      },
+      asio::detached);
+}
+
+void HttpsServer::Run(unsigned threads) {
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < std::max(1u, threads); ++i)
+    pool.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& t : pool)
+    t.join();
+}
+
+void HttpsServer::Stop() {
+  impl_->Stop();
+}
+
+}  // namespace pursuit

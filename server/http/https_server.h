@@ -1,0 +1,40 @@
+// The HTTPS front of the backend: TLS, HTTP/1.1 with keep-alive, one coroutine per
+// connection on an io_context run by a thread per core. Beast and Asio stay inside the .cpp.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "http/http_exchange.h"
+
+namespace pursuit {
+
+class HttpsServer {
+ public:
+  using Handler = std::function<HttpAnswer(const HttpQuery&)>;
+
+  // Loads the certificate chain and key (PEM) and binds the address; port 0 picks a free one.
+  // Throws std::runtime_error with the reason.
+  HttpsServer(const std::string& address, unsigned short port,
+              const std::filesystem::path& certFile, const std::filesystem::path& keyFile,
+              Handler handler);
+  ~HttpsServer();
+
+  unsigned short port() const;
+
+  // Runs `task` every `period` on the server's threads, first after one period.
+  void Every(std::chrono::seconds period, std::function<void()> task);
+
+  // Serves on `threads` threads until Stop or SIGINT/SIGTERM; returns when all have ended.
+  void Run(unsigned threads);
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pursuit

@@ -1,0 +1,136 @@
+// pursuit-server: the reference backend. Reads its settings, opens the database, makes a
+// certificate when it has none, writes a client configuration for itself and serves HTTPS.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "http/api_router.h"
+#include "http/https_server.h"
+#include "http/self_signed_certificate.h"
+#include "http/static_files.h"
+#include "protocol/client_config.h"
+#include "rules/game_service.h"
+#include "server_config.h"
+#include "store/sqlite_store.h"
+
+namespace pursuit {
+namespace {
+
+// DIR/client.json: the shipped client configuration pointed at this server, trusting its
+// self-signed certificate (or the system's CAs when the operator gave one).
+void WriteClientConfig(const ServerConfig& c, const std::string& basePath, unsigned short port,
+                       const std::filesystem::path& trusted) {
+  std::ifstream in(c.clientConfig);
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  std::string address = c.publicAddress;
+  if (address.empty()) {
+    std::string host = c.listenAddress;
+    if (host == "0.0.0.0" || host == "::")
+      host = "127.0.0.1";
+    else if (host.find(':') != std::string::npos)
+      host = "[" + host + "]";
+    address = host + ":" + std::to_string(port);
+  }
+  doc["baseUrl"] = "https://" + address + basePath;
+  doc["catchHost"] = address;
+  doc["caFile"] = trusted.string();
+  const auto file = c.dataDir / "client.json";
+  const auto temporary = c.dataDir / "client.json.new";
+  std::ofstream(temporary) << doc.dump(2) << "\n";
+  std::filesystem::rename(temporary, file);
+}
+
+int Serve(const ServerConfig& c) {
+  std::filesystem::create_directories(c.dataDir);
+  ::chmod(c.dataDir.c_str(), 0700);  // the key and every player's paths live here
+  const ClientConfig client = LoadClientConfig(c.clientConfig);
+
+  std::filesystem::path cert = c.certFile;
+  std::filesystem::path key = c.keyFile;
+  std::filesystem::path trusted;
+  if (cert.empty()) {
+    cert = c.dataDir / "cert.pem";
+    key = c.dataDir / "key.pem";
+    trusted = cert;
+    if (!std::filesystem::exists(cert) || !std::filesystem::exists(key)) {
+      WriteSelfSignedCertificate(cert, key);
+      std::cerr << "pursuit-server: made a certificate for localhost in " << cert << "\n";
+    }
+  }
+
+  SqliteStore store(c.dataDir / c.database, c.sqliteSynchronous);
+  IdSource ids;
+  GameService service(
+      store, c.rules,
+      [] {
+        return std::chrono::time_point_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now());
+      },
+      ids);
+  ApiRouter router(service, client, [&store] { return store.Healthy(); });
+  std::optional<StaticFiles> files;
+  if (!c.staticDir.empty())
+    files.emplace(c.staticDir);
+
+  HttpsServer server(c.listenAddress, c.listenPort, cert, key, [&](const HttpQuery& q) {
+    if (auto answer = router.Handle(q))
+      return *answer;
+    if (files)
+      return files->Serve(q);
+    return HttpAnswer::Text(404, "no such function");
+  });
+  const unsigned short port = server.port();
+  WriteClientConfig(c, router.basePath(), port, trusted);
+
+  const auto cleanPaths = [&service] {
+    if (const auto n = service.DeleteOldPaths())
+      std::cerr << "pursuit-server: forgot " << n << " path points of old games\n";
+  };
+  cleanPaths();
+  server.Every(std::chrono::hours(1), cleanPaths);
+
+  const unsigned threads =
+      c.threads ? c.threads : std::max(1u, std::thread::hardware_concurrency());
+  std::cout << "pursuit-server: listening on https://" << c.listenAddress << ":" << port << " with "
+            << threads << " threads; data in " << c.dataDir.string() << "\n"
+            << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
+            << std::endl;
+  server.Run(threads);
+  std::cerr << "pursuit-server: stopped\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace pursuit
+
+int main(int argc, char** argv) {
+  using namespace pursuit;
+  ServerConfig config;
+  try {
+    const CommandLine line = ParseCommandLine({argv + 1, argv + argc});
+    if (line.help) {
+      std::cout << kUsage;
+      return 0;
+    }
+    config = LoadServerConfig(line.config.value_or(PURSUIT_SERVER_CONFIG), line, std::getenv);
+    if (!std::filesystem::exists(config.clientConfig))
+      throw SettingError("client configuration " + config.clientConfig.string() +
+                         " does not exist");
+  } catch (const SettingError& e) {
+    std::cerr << "pursuit-server: " << e.what() << "\n";
+    return 2;
+  }
+  try {
+    return Serve(config);
+  } catch (const ConfigError& e) {
+    std::cerr << "pursuit-server: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pursuit-server: " << e.what() << "\n";
+    return 1;
+  }
+}

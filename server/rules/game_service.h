@@ -1,0 +1,73 @@
+// Every function of the backend as the rules see it: checked arguments in, the client's
+// records out, storage through the Store's transactions. No HTTP here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/wire_records.h"
+#include "rules/game_parameters.h"
+#include "rules/game_rules.h"
+#include "rules/id_source.h"
+#include "rules/rule_settings.h"
+#include "store/store.h"
+
+namespace pursuit {
+
+class GameService {
+ public:
+  using Now = std::function<UtcInstant()>;
+  GameService(Store& store, RuleSettings rules, Now now, IdSource& ids);
+
+  // Lobby and menus.
+  GameCreatedResponse CreateNewGame(const std::string& playerId, const GameParameters& params);
+  GameJoinResponse JoinGame(const std::string& code, const std::string& playerId,
+                            const std::string& playerName);
+  PlayersInGameResponse GetPlayersInGame(const std::string& gameId);
+  std::string GetGameStatus(const std::string& gameId);
+  void StartGame(const std::string& gameId, const std::string& playerId);
+  void LeaveGame(const std::string& gameId, const std::string& playerId);
+  void SetOutlaw(const std::string& gameId, const std::string& playerId);
+  GameJoinResponse GetLatestJoinedGame(const std::string& playerId);
+  NearbyGamesResponse GetNearbyGames(double x, double y);
+  StatsResponse GetStats(const std::string& playerId);
+  VersionResponse CheckValidVersion(const std::string& version);
+
+  // The game.
+  void ReportPosition(const std::string& gameId, const std::string& playerId, const Report& report);
+  GameData GetPlayerData(const std::string& gameId, bool withTrace);
+  std::vector<ItemResponse> GetItems(const std::string& gameId);
+  void ActivateItem(const std::string& itemId, const Report& where);
+  StringMap GetParameters(const std::string& gameId);
+  StringClass GetFollowingGame(const std::string& gameId);
+  std::vector<Ping> GetPings(const std::string& gameId);
+  void SetPing(const std::string& gameId, const std::string& playerId, int pingType, double x,
+               double y);
+  TryCatchResponse TryCatch(const std::string& playerId, const std::string& gameId);
+
+  // Forgets the paths of games that ended more than pathRetentionDays ago; returns the points.
+  std::int64_t DeleteOldPaths();
+
+  const RuleSettings& rules() const { return rules_; }
+
+ private:
+  struct GameView {
+    GameRow game;
+    std::vector<PlayerRow> players;
+  };
+  // The game as the rules see it now: a game that a rule has ended since the last write (the
+  // game time, deaths, an expired lobby) is written as over first. Throws 404 when unknown.
+  GameView Settled(const std::string& gameId, UtcInstant now);
+  // Inside a write: ends the game if a rule says so; true when it is over.
+  bool SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now);
+  GameView LockView(StoreTransaction& t, const std::string& gameId);
+  std::string UnusedCode(StoreTransaction& t);
+
+  Store& store_;
+  RuleSettings rules_;
+  Now now_;
+  IdSource& ids_;
+};
+
+}  // namespace pursuit

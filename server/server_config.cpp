@@ -1,0 +1,217 @@
+#include "server_config.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace pursuit {
+
+const char* const kUsage =
+    "usage: pursuit-server [--listen ADDR:PORT] [--data DIR] [--config FILE] [--static DIR]\n"
+    "                      [--cert FILE --key FILE]\n"
+    "\n"
+    "  --listen ADDR:PORT  address to serve HTTPS on (default from the config: 127.0.0.1:8443)\n"
+    "  --data DIR          database, certificate and client.json (default\n"
+    "                      $XDG_DATA_HOME/pursuit or ~/.local/share/pursuit)\n"
+    "  --config FILE       the server's settings (default config/server.json)\n"
+    "  --static DIR        serve the browser front end's files from DIR\n"
+    "  --cert FILE --key FILE\n"
+    "                      PEM certificate chain and key; without them a self-signed one for\n"
+    "                      localhost and 127.0.0.1 is made in the data folder\n"
+    "\n"
+    "On start it writes DIR/client.json, a client configuration for this server:\n"
+    "  pursuit-headless --config DIR/client.json\n";
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw SettingError(what);
+}
+
+const json& Member(const json& object, const std::string& where, const char* name) {
+  const auto it = object.find(name);
+  if (it == object.end())
+    Fail(where + name + ": missing");
+  return *it;
+}
+
+std::string Text(const json& o, const std::string& where, const char* name) {
+  const json& v = Member(o, where, name);
+  if (!v.is_string())
+    Fail(where + name + ": expected a string");
+  return v.get<std::string>();
+}
+
+double Number(const json& o, const std::string& where, const char* name, double min, double max) {
+  const json& v = Member(o, where, name);
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < min ||
+      v.get<double>() > max)
+    Fail(where + name + ": expected a number from " + std::to_string(min) + " to " +
+         std::to_string(max));
+  return v.get<double>();
+}
+
+int Whole(const json& o, const std::string& where, const char* name, int min, int max) {
+  const json& v = Member(o, where, name);
+  if (!v.is_number_integer() || v.get<long long>() < min || v.get<long long>() > max)
+    Fail(where + name + ": expected a whole number from " + std::to_string(min) + " to " +
+         std::to_string(max));
+  return v.get<int>();
+}
+
+void OnlyKeys(const json& o, const std::string& where, const std::set<std::string>& keys) {
+  if (!o.is_object())
+    Fail(where + ": expected an object");
+  for (const auto& [k, _] : o.items())
+    if (!keys.count(k))
+      Fail(where + k + ": unknown key");
+}
+
+std::filesystem::path Resolve(const std::filesystem::path& base, const std::string& p) {
+  if (p.empty())
+    return {};
+  return std::filesystem::path(p).is_absolute() ? std::filesystem::path(p) : base / p;
+}
+
+RuleSettings ReadRules(const json& r, const std::string& file) {
+  const std::string w = file + ": rules.";
+  OnlyKeys(r, file + ": rules",
+           {"catchDistance", "catchFreshness", "deathAfterOutside", "silentAfter", "bombArmDelay",
+            "bombRadius", "bombArmedFor", "bombInterval", "bombsPerGame", "pingLifetime",
+            "lobbyExpiry", "pathRetentionDays", "createLimit", "createWindow", "nearbyRadius",
+            "nearbyLimit", "pathTolerance"});
+  RuleSettings s;
+  s.catchDistance = Number(r, w, "catchDistance", 0, 10000);
+  s.catchFreshness = Number(r, w, "catchFreshness", 0, 3600);
+  s.deathAfterOutside = Number(r, w, "deathAfterOutside", 0, 86400);
+  s.silentAfter = Number(r, w, "silentAfter", 1, 86400);
+  s.bombArmDelay = Number(r, w, "bombArmDelay", 0, 3600);
+  s.bombRadius = Number(r, w, "bombRadius", 0, 10000);
+  s.bombArmedFor = Number(r, w, "bombArmedFor", 0, 3600);
+  s.bombInterval = Number(r, w, "bombInterval", 1, 86400);
+  s.bombsPerGame = Whole(r, w, "bombsPerGame", 0, 100);
+  s.pingLifetime = Number(r, w, "pingLifetime", 1, 3600);
+  s.lobbyExpiry = Number(r, w, "lobbyExpiry", 60, 30 * 86400);
+  s.pathRetentionDays = Number(r, w, "pathRetentionDays", 0, 36500);
+  s.createLimit = Whole(r, w, "createLimit", 1, 100000);
+  s.createWindow = Number(r, w, "createWindow", 1, 86400);
+  s.nearbyRadius = Number(r, w, "nearbyRadius", 1, 1e7);
+  s.nearbyLimit = Whole(r, w, "nearbyLimit", 1, 1000);
+  s.pathTolerance = Number(r, w, "pathTolerance", 0, 1000);
+  return s;
+}
+
+}  // namespace
+
+void ParseListen(const std::string& text, std::string& address, unsigned short& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+    Fail("listen: expected ADDR:PORT, got \"" + text + "\"");
+  address = text.substr(0, colon);
+  if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+    address = address.substr(1, address.size() - 2);
+  const std::string digits = text.substr(colon + 1);
+  if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(digits) > 65535)
+    Fail("listen: bad port \"" + digits + "\"");
+  port = static_cast<unsigned short>(std::stoi(digits));
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      line.help = true;
+      continue;
+    }
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= args.size() || args[i + 1].empty())
+        Fail(a + ": needs a value");
+      return args[++i];
+    };
+    if (a == "--listen")
+      line.listen = value();
+    else if (a == "--data")
+      line.data = value();
+    else if (a == "--config")
+      line.config = value();
+    else if (a == "--static")
+      line.staticDir = value();
+    else if (a == "--cert")
+      line.cert = value();
+    else if (a == "--key")
+      line.key = value();
+    else
+      Fail("unknown argument \"" + a + "\" (see --help)");
+  }
+  if (line.cert.has_value() != line.key.has_value())
+    Fail("--cert and --key go together");
+  return line;
+}
+
+ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLine& line,
+                              const std::function<const char*(const char*)>& environment) {
+  std::ifstream in(file);
+  if (!in)
+    Fail(file.string() + ": cannot be read");
+  const json doc = json::parse(in, nullptr, false);
+  if (doc.is_discarded())
+    Fail(file.string() + ": not valid JSON");
+  const std::string f = file.string();
+  const std::string w = f + ": ";
+  OnlyKeys(
+      doc, f,
+      {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile", "publicAddress",
+       "database", "sqliteSynchronous", "threads", "minClientVersion", "rules"});
+  const auto base = std::filesystem::absolute(file).parent_path();
+  ServerConfig c;
+  ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
+  c.dataDir = Resolve(base, Text(doc, w, "dataDir"));
+  c.clientConfig = Resolve(base, Text(doc, w, "clientConfig"));
+  c.staticDir = Resolve(base, Text(doc, w, "staticDir"));
+  c.certFile = Resolve(base, Text(doc, w, "certFile"));
+  c.keyFile = Resolve(base, Text(doc, w, "keyFile"));
+  c.publicAddress = Text(doc, w, "publicAddress");
+  c.database = Text(doc, w, "database");
+  if (c.database.empty() || c.database.find('/') != std::string::npos)
+    Fail(w + "database: a file name inside the data folder");
+  c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
+  if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
+    Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
+  c.threads = static_cast<unsigned>(Whole(doc, w, "threads", 0, 1024));
+  c.rules = ReadRules(Member(doc, w, "rules"), f);
+  c.rules.minClientVersion = Text(doc, w, "minClientVersion");
+  if (c.rules.minClientVersion.empty() ||
+      c.rules.minClientVersion.find_first_not_of("0123456789.") != std::string::npos)
+    Fail(w + "minClientVersion: a dotted version such as 1.03");
+  if (c.certFile.empty() != c.keyFile.empty())
+    Fail(w + "certFile and keyFile go together");
+
+  if (line.data)
+    c.dataDir = std::filesystem::absolute(*line.data);
+  if (line.staticDir)
+    c.staticDir = std::filesystem::absolute(*line.staticDir);
+  if (line.cert) {
+    c.certFile = std::filesystem::absolute(*line.cert);
+    c.keyFile = std::filesystem::absolute(*line.key);
+  }
+  if (c.dataDir.empty()) {
+    const char* xdg = environment("XDG_DATA_HOME");
+    const char* home = environment("HOME");
+    if (xdg && *xdg)
+      c.dataDir = std::filesystem::path(xdg) / "pursuit";
+    else if (home && *home)
+      c.dataDir = std::filesystem::path(home) / ".local/share/pursuit";
+    else
+      Fail("no data folder: set --data, XDG_DATA_HOME or HOME");
+  }
+  if (!c.staticDir.empty() && !std::filesystem::is_directory(c.staticDir))
+    Fail("static folder " + c.staticDir.string() + " does not exist");
+  return c;
+}
+
+}  // namespace pursuit

@@ -1,0 +1,57 @@
+// The operator's settings of pursuit-server: config/server.json, then the command line on top.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rules/rule_settings.h"
+
+namespace pursuit {
+
+struct ServerConfig {
+  std::string listenAddress = "127.0.0.1";
+  unsigned short listenPort = 8443;
+  std::filesystem::path dataDir;       // resolved: never empty after LoadServerConfig
+  std::filesystem::path clientConfig;  // the client's configuration: function names and keys
+  std::filesystem::path staticDir;     // empty: no static files
+  std::filesystem::path certFile;      // both empty: a self-signed one in the data folder
+  std::filesystem::path keyFile;
+  std::string publicAddress;  // host:port the written client.json names; empty: from listen
+  std::string database = "pursuit.db";
+  std::string sqliteSynchronous = "full";
+  unsigned threads = 0;  // 0: one per core
+  RuleSettings rules;
+};
+
+// A bad setting or argument: the message names it. pursuit-server exits with status 2.
+class SettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+  bool help = false;
+  std::optional<std::string> listen;  // ADDR:PORT
+  std::optional<std::filesystem::path> data;
+  std::optional<std::filesystem::path> config;
+  std::optional<std::filesystem::path> staticDir;
+  std::optional<std::filesystem::path> cert;
+  std::optional<std::filesystem::path> key;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+extern const char* const kUsage;
+
+// Reads `file` (every key present, no unknown key) and applies the command line. Paths in the
+// file are relative to its folder. `environment` gives XDG_DATA_HOME and HOME.
+ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLine& line,
+                              const std::function<const char*(const char*)>& environment);
+
+// "ADDR:PORT", "[v6]:PORT".
+void ParseListen(const std::string& text, std::string& address, unsigned short& port);
+
+}  // namespace pursuit

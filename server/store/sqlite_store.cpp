@@ -1,0 +1,612 @@
+#include "store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace pursuit {
+namespace {
+
+std::int64_t Micros(UtcInstant t) {
+  return t.time_since_epoch().count();
+}
+UtcInstant Instant(std::int64_t micros) {
+  return UtcInstant(std::chrono::microseconds(micros));
+}
+
+std::string EncodeParameters(const StringMap& parameters) {
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : parameters)
+    doc[key] = value;
+  return doc.dump();
+}
+
+StringMap DecodeParameters(const std::string& text) {
+  StringMap parameters;
+  const auto doc = nlohmann::ordered_json::parse(text);
+  for (const auto& [key, value] : doc.items())
+    parameters.Set(key, value.get<std::string>());
+  return parameters;
+}
+
+// Each version's statements, applied in order to bring a file up to kSchemaVersion.
+const char* const kMigrations[] = {
+    R"sql(
+CREATE TABLE games(
+  id TEXT PRIMARY KEY, code TEXT NOT NULL, status INTEGER NOT NULL,
+  created_by TEXT NOT NULL, created_by_name TEXT NOT NULL, created_at INTEGER NOT NULL,
+  started_at INTEGER, ended_at INTEGER, parameters TEXT NOT NULL,
+  reveal_time REAL NOT NULL, max_game_time REAL NOT NULL, radius INTEGER NOT NULL,
+  max_players INTEGER NOT NULL, head_start INTEGER NOT NULL,
+  center_lat REAL NOT NULL, center_long REAL NOT NULL, center_x REAL NOT NULL,
+  center_y REAL NOT NULL, winner_team TEXT NOT NULL, winner_player TEXT NOT NULL,
+  following_game_id TEXT NOT NULL);
+CREATE UNIQUE INDEX games_unfinished_code ON games(code) WHERE status < 2;
+CREATE INDEX games_by_creator ON games(created_by, created_at);
+CREATE INDEX games_by_centre ON games(status, center_x, center_y);
+CREATE INDEX games_by_end ON games(ended_at);
+CREATE TABLE players(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, player_name TEXT NOT NULL,
+  color_index INTEGER NOT NULL, join_order INTEGER NOT NULL, is_outlaw INTEGER NOT NULL,
+  joined_at INTEGER NOT NULL, reported_at INTEGER, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, speed REAL NOT NULL,
+  direction REAL NOT NULL, speed_dir_calc_time INTEGER, speed_dir_x REAL NOT NULL,
+  speed_dir_y REAL NOT NULL, out_of_bounds_since INTEGER, dead_at INTEGER,
+  trace_length REAL NOT NULL,
+  PRIMARY KEY(game_id, player_id));
+CREATE INDEX players_by_join ON players(player_id, join_order);
+CREATE TABLE trace_points(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, time INTEGER NOT NULL);
+CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id);
+CREATE TABLE items(
+  item_id TEXT PRIMARY KEY, game_id TEXT NOT NULL, owner_id TEXT NOT NULL,
+  item_type INTEGER NOT NULL, due_at INTEGER NOT NULL, activated_at INTEGER,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, x REAL NOT NULL, y REAL NOT NULL);
+CREATE INDEX items_by_game ON items(game_id, due_at);
+CREATE TABLE pings(
+  ping_id TEXT PRIMARY KEY, game_id TEXT NOT NULL, player_id TEXT NOT NULL,
+  ping_type INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX pings_by_game ON pings(game_id, created);
+CREATE TABLE stats(
+  player_id TEXT PRIMARY KEY, played_bounty_hunter INTEGER NOT NULL,
+  played_outlaw INTEGER NOT NULL, won_bounty_hunter INTEGER NOT NULL,
+  won_outlaw INTEGER NOT NULL, meters_traveled REAL NOT NULL);
+)sql",
+};
+static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
+
+}  // namespace
+
+// One prepared statement, reset when the next use begins.
+class SqliteStatement {
+ public:
+  SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt_, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("preparing a statement: ") + sqlite3_errmsg(db));
+  }
+  ~SqliteStatement() { sqlite3_finalize(stmt_); }
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+  SqliteStatement& Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    next_ = 1;
+    return *this;
+  }
+  SqliteStatement& Bind(std::string_view text) {
+    Check(sqlite3_bind_text(stmt_, next_++, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  SqliteStatement& Bind(double value) {
+    Check(sqlite3_bind_double(stmt_, next_++, value));
+    return *this;
+  }
+  SqliteStatement& Bind(std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, next_++, value));
+    return *this;
+  }
+  SqliteStatement& Bind(std::int32_t value) { return Bind(static_cast<std::int64_t>(value)); }
+  SqliteStatement& Bind(bool value) { return Bind(static_cast<std::int64_t>(value ? 1 : 0)); }
+  SqliteStatement& Bind(UtcInstant value) { return Bind(Micros(value)); }
+  SqliteStatement& Bind(const std::optional<UtcInstant>& value) {
+    if (value)
+      return Bind(*value);
+    Check(sqlite3_bind_null(stmt_, next_++));
+    return *this;
+  }
+
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+      return true;
+    if (rc == SQLITE_DONE)
+      return false;
+    throw StoreError(std::string("running a statement: ") + sqlite3_errmsg(db_));
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+
+  std::string Text(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+  double Real(int column) const { return sqlite3_column_double(stmt_, column); }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::int32_t Int32(int column) const { return static_cast<std::int32_t>(Int(column)); }
+  UtcInstant Time(int column) const { return Instant(Int(column)); }
+  std::optional<UtcInstant> OptionalTime(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
+      return std::nullopt;
+    return Time(column);
+  }
+
+ private:
+  void Check(int rc) const {
+    if (rc != SQLITE_OK)
+      throw StoreError(std::string("binding a value: ") + sqlite3_errmsg(db_));
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int next_ = 1;
+};
+
+class SqliteConnection final : public StoreTransaction {
+ public:
+  SqliteConnection(const std::filesystem::path& file, const std::string& synchronous) {
+    if (sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw StoreError("opening " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=" + synchronous);
+    Exec("PRAGMA foreign_keys=ON");
+  }
+  ~SqliteConnection() override {
+    statements_.clear();
+    sqlite3_close(db_);
+  }
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error ? error : "unknown error";
+      sqlite3_free(error);
+      throw StoreError(why);
+    }
+  }
+
+  SqliteStatement& Prepare(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+      it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, sql)).first;
+    used_.push_back(it->second.get());
+    return it->second->Reset();
+  }
+
+  // A statement left on a row would keep a reader's snapshot open past its transaction.
+  void ResetUsed() {
+    for (auto* statement : used_)
+      statement->Reset();
+    used_.clear();
+  }
+
+  // Runs `work` between `begin` and COMMIT, or ROLLBACK when it throws.
+  void Transact(const char* begin, const Store::Work& work) {
+    Exec(begin);
+    try {
+      work(*this);
+      ResetUsed();
+      Exec("COMMIT");
+    } catch (...) {
+      ResetUsed();
+      Exec("ROLLBACK");
+      throw;
+    }
+  }
+
+  void Migrate() {
+    auto& version = Prepare("PRAGMA user_version");
+    version.Step();
+    const int current = version.Int32(0);
+    ResetUsed();
+    if (current > SqliteStore::kSchemaVersion)
+      throw StoreError("the database has schema version " + std::to_string(current) +
+                       ", newer than this server's " + std::to_string(SqliteStore::kSchemaVersion) +
+                       "; run a newer server");
+    for (int v = current; v < SqliteStore::kSchemaVersion; ++v) {
+      Exec("BEGIN IMMEDIATE");
+      try {
+        Exec(kMigrations[v]);
+        Exec("PRAGMA user_version=" + std::to_string(v + 1));
+        Exec("COMMIT");
+      } catch (...) {
+        Exec("ROLLBACK");
+        throw;
+      }
+    }
+  }
+
+  // StoreTransaction
+  std::optional<GameRow> FindGame(std::string_view gameId) override {
+    auto& s = Prepare(std::string(kGameColumns) + " WHERE id=?");
+    s.Bind(gameId);
+    return OneGame(s);
+  }
+  std::optional<GameRow> LockGame(std::string_view gameId) override {
+    // The write transaction already holds the database's one write lock.
+    return FindGame(gameId);
+  }
+  std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) override {
+    auto& s = Prepare(std::string(kGameColumns) + " WHERE code=? AND status<2");
+    s.Bind(code);
+    return OneGame(s);
+  }
+  void InsertGame(const GameRow& g) override {
+    auto& s = Prepare(
+        "INSERT INTO games(id,code,status,created_by,created_by_name,created_at,started_at,"
+        "ended_at,parameters,reveal_time,max_game_time,radius,max_players,head_start,"
+        "center_lat,center_long,center_x,center_y,winner_team,winner_player,following_game_id)"
+        " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    s.Bind(g.id).Bind(g.code).Bind(static_cast<std::int32_t>(g.status)).Bind(g.createdBy);
+    s.Bind(g.createdByName).Bind(g.createdAt).Bind(g.startedAt).Bind(g.endedAt);
+    s.Bind(EncodeParameters(g.parameters)).Bind(g.settings.revealTime);
+    s.Bind(g.settings.maxGameTime).Bind(g.settings.radius).Bind(g.settings.maxPlayers);
+    s.Bind(g.settings.headStart).Bind(g.settings.centerLat).Bind(g.settings.centerLong);
+    s.Bind(g.settings.centerX).Bind(g.settings.centerY).Bind(g.winnerTeam).Bind(g.winnerPlayer);
+    s.Bind(g.followingGameId).Run();
+  }
+  void UpdateGame(const GameRow& g) override {
+    auto& s = Prepare(
+        "UPDATE games SET status=?,started_at=?,ended_at=?,winner_team=?,winner_player=?,"
+        "following_game_id=? WHERE id=?");
+    s.Bind(static_cast<std::int32_t>(g.status)).Bind(g.startedAt).Bind(g.endedAt);
+    s.Bind(g.winnerTeam).Bind(g.winnerPlayer).Bind(g.followingGameId).Bind(g.id).Run();
+  }
+  int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
+    auto& s = Prepare("SELECT COUNT(*) FROM games WHERE created_by=? AND created_at>=?");
+    s.Bind(createdBy).Bind(since).Step();
+    return s.Int32(0);
+  }
+  std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
+    auto& s = Prepare(std::string(kGameColumns) +
+                      " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
+                      " AND created_at>=? ORDER BY created_at, id");
+    s.Bind(box.minX).Bind(box.maxX).Bind(box.minY).Bind(box.maxY).Bind(createdSince);
+    std::vector<GameRow> games;
+    while (s.Step())
+      games.push_back(ReadGame(s));
+    return games;
+  }
+
+  std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
+    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order");
+    s.Bind(gameId);
+    std::vector<PlayerRow> players;
+    while (s.Step())
+      players.push_back(ReadPlayer(s));
+    return players;
+  }
+  std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override {
+    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?");
+    s.Bind(gameId).Bind(playerId);
+    if (!s.Step())
+      return std::nullopt;
+    return ReadPlayer(s);
+  }
+  std::int64_t NextJoinOrder() override {
+    auto& s = Prepare("SELECT COALESCE(MAX(join_order),0)+1 FROM players");
+    s.Step();
+    return s.Int(0);
+  }
+  void InsertPlayer(const PlayerRow& p) override {
+    auto& s = Prepare(
+        "INSERT INTO players(game_id,player_id,player_name,color_index,join_order,is_outlaw,"
+        "joined_at,reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,"
+        "speed_dir_x,speed_dir_y,out_of_bounds_since,dead_at,trace_length)"
+        " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    s.Bind(p.gameId).Bind(p.playerId).Bind(p.playerName).Bind(p.colorIndex).Bind(p.joinOrder);
+    BindPlayerState(s.Bind(p.isOutlaw).Bind(p.joinedAt), p).Run();
+  }
+  void UpdatePlayer(const PlayerRow& p) override {
+    auto& s = Prepare(
+        "UPDATE players SET color_index=?,is_outlaw=?,joined_at=?,reported_at=?,x=?,y=?,"
+        "latitude=?,longitude=?,speed=?,direction=?,speed_dir_calc_time=?,speed_dir_x=?,"
+        "speed_dir_y=?,out_of_bounds_since=?,dead_at=?,trace_length=?"
+        " WHERE game_id=? AND player_id=?");
+    s.Bind(p.colorIndex).Bind(p.isOutlaw).Bind(p.joinedAt);
+    BindPlayerState(s, p).Bind(p.gameId).Bind(p.playerId).Run();
+  }
+  void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
+    Prepare("DELETE FROM players WHERE game_id=? AND player_id=?")
+        .Bind(gameId)
+        .Bind(playerId)
+        .Run();
+  }
+  std::optional<std::string> LatestJoinedGame(std::string_view playerId) override {
+    auto& s =
+        Prepare("SELECT game_id FROM players WHERE player_id=? ORDER BY join_order DESC LIMIT 1");
+    s.Bind(playerId);
+    if (!s.Step())
+      return std::nullopt;
+    return s.Text(0);
+  }
+
+  void AppendTracePoint(std::string_view gameId, std::string_view playerId,
+                        const TracePoint& p) override {
+    Prepare(
+        "INSERT INTO trace_points(game_id,player_id,x,y,latitude,longitude,time)"
+        " VALUES(?,?,?,?,?,?,?)")
+        .Bind(gameId)
+        .Bind(playerId)
+        .Bind(p.x)
+        .Bind(p.y)
+        .Bind(p.latitude)
+        .Bind(p.longitude)
+        .Bind(p.time)
+        .Run();
+  }
+  std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) override {
+    auto& s = Prepare(
+        "SELECT x,y,latitude,longitude,time FROM trace_points WHERE game_id=? AND player_id=?"
+        " ORDER BY time, rowid");
+    s.Bind(gameId).Bind(playerId);
+    std::vector<TracePoint> points;
+    while (s.Step())
+      points.push_back({s.Real(0), s.Real(1), s.Real(2), s.Real(3), s.Time(4)});
+    return points;
+  }
+  std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) override {
+    Prepare(
+        "DELETE FROM trace_points WHERE game_id IN"
+        " (SELECT id FROM games WHERE ended_at IS NOT NULL AND ended_at<?)")
+        .Bind(before)
+        .Run();
+    return sqlite3_changes64(db_);
+  }
+
+  void InsertItem(const ItemRow& i) override {
+    Prepare(
+        "INSERT INTO items(item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,"
+        "longitude,x,y) VALUES(?,?,?,?,?,?,?,?,?,?)")
+        .Bind(i.itemId)
+        .Bind(i.gameId)
+        .Bind(i.ownerId)
+        .Bind(i.itemType)
+        .Bind(i.dueAt)
+        .Bind(i.activatedAt)
+        .Bind(i.latitude)
+        .Bind(i.longitude)
+        .Bind(i.x)
+        .Bind(i.y)
+        .Run();
+  }
+  std::vector<ItemRow> ListItems(std::string_view gameId) override {
+    auto& s = Prepare(std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id");
+    s.Bind(gameId);
+    std::vector<ItemRow> items;
+    while (s.Step())
+      items.push_back(ReadItem(s));
+    return items;
+  }
+  std::optional<ItemRow> FindItem(std::string_view itemId) override {
+    auto& s = Prepare(std::string(kItemColumns) + " WHERE item_id=?");
+    s.Bind(itemId);
+    if (!s.Step())
+      return std::nullopt;
+    return ReadItem(s);
+  }
+  void UpdateItem(const ItemRow& i) override {
+    Prepare("UPDATE items SET activated_at=?,latitude=?,longitude=?,x=?,y=? WHERE item_id=?")
+        .Bind(i.activatedAt)
+        .Bind(i.latitude)
+        .Bind(i.longitude)
+        .Bind(i.x)
+        .Bind(i.y)
+        .Bind(i.itemId)
+        .Run();
+  }
+
+  void InsertPing(const PingRow& p) override {
+    Prepare(
+        "INSERT INTO pings(ping_id,game_id,player_id,ping_type,x,y,created)"
+        " VALUES(?,?,?,?,?,?,?)")
+        .Bind(p.pingId)
+        .Bind(p.gameId)
+        .Bind(p.playerId)
+        .Bind(p.pingType)
+        .Bind(p.x)
+        .Bind(p.y)
+        .Bind(p.created)
+        .Run();
+  }
+  std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) override {
+    auto& s = Prepare(
+        "SELECT ping_id,game_id,player_id,ping_type,x,y,created FROM pings"
+        " WHERE game_id=? AND created>=? ORDER BY created, ping_id");
+    s.Bind(gameId).Bind(since);
+    std::vector<PingRow> pings;
+    while (s.Step())
+      pings.push_back(
+          {s.Text(0), s.Text(1), s.Text(2), s.Int32(3), s.Real(4), s.Real(5), s.Time(6)});
+    return pings;
+  }
+
+  StatsRow GetStats(std::string_view playerId) override {
+    auto& s = Prepare(
+        "SELECT played_bounty_hunter,played_outlaw,won_bounty_hunter,won_outlaw,"
+        "meters_traveled FROM stats WHERE player_id=?");
+    s.Bind(playerId);
+    if (!s.Step())
+      return {};
+    return {s.Int32(0), s.Int32(1), s.Int32(2), s.Int32(3), s.Real(4)};
+  }
+  void AddStats(std::string_view playerId, const StatsRow& d) override {
+    Prepare(
+        "INSERT INTO stats(player_id,played_bounty_hunter,played_outlaw,won_bounty_hunter,"
+        "won_outlaw,meters_traveled) VALUES(?,?,?,?,?,?) ON CONFLICT(player_id) DO UPDATE SET"
+        " played_bounty_hunter=played_bounty_hunter+excluded.played_bounty_hunter,"
+        " played_outlaw=played_outlaw+excluded.played_outlaw,"
+        " won_bounty_hunter=won_bounty_hunter+excluded.won_bounty_hunter,"
+        " won_outlaw=won_outlaw+excluded.won_outlaw,"
+        " meters_traveled=meters_traveled+excluded.meters_traveled")
+        .Bind(playerId)
+        .Bind(d.playedBountyHunter)
+        .Bind(d.playedOutlaw)
+        .Bind(d.wonBountyHunter)
+        .Bind(d.wonOutlaw)
+        .Bind(d.metersTraveled)
+        .Run();
+  }
+
+ private:
+  static constexpr const char* kGameColumns =
+      "SELECT id,code,status,created_by,created_by_name,created_at,started_at,ended_at,"
+      "parameters,reveal_time,max_game_time,radius,max_players,head_start,center_lat,"
+      "center_long,center_x,center_y,winner_team,winner_player,following_game_id FROM games";
+  static constexpr const char* kPlayerColumns =
+      "SELECT game_id,player_id,player_name,color_index,join_order,is_outlaw,joined_at,"
+      "reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,speed_dir_x,"
+      "speed_dir_y,out_of_bounds_since,dead_at,trace_length FROM players";
+  static constexpr const char* kItemColumns =
+      "SELECT item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,longitude,x,y"
+      " FROM items";
+
+  static SqliteStatement& BindPlayerState(SqliteStatement& s, const PlayerRow& p) {
+    s.Bind(p.reportedAt).Bind(p.x).Bind(p.y).Bind(p.latitude).Bind(p.longitude).Bind(p.speed);
+    s.Bind(p.direction).Bind(p.speedDirCalcTime).Bind(p.speedDirX).Bind(p.speedDirY);
+    return s.Bind(p.outOfBoundsSince).Bind(p.deadAt).Bind(p.traceLength);
+  }
+  static std::optional<GameRow> OneGame(SqliteStatement& s) {
+    if (!s.Step())
+      return std::nullopt;
+    return ReadGame(s);
+  }
+  static GameRow ReadGame(const SqliteStatement& s) {
+    GameRow g;
+    g.id = s.Text(0);
+    g.code = s.Text(1);
+    g.status = static_cast<GameStatus>(s.Int32(2));
+    g.createdBy = s.Text(3);
+    g.createdByName = s.Text(4);
+    g.createdAt = s.Time(5);
+    g.startedAt = s.OptionalTime(6);
+    g.endedAt = s.OptionalTime(7);
+    g.parameters = DecodeParameters(s.Text(8));
+    g.settings = {s.Real(9),  s.Real(10), s.Int32(11), s.Int32(12), s.Int32(13),
+                  s.Real(14), s.Real(15), s.Real(16),  s.Real(17)};
+    g.winnerTeam = s.Text(18);
+    g.winnerPlayer = s.Text(19);
+    g.followingGameId = s.Text(20);
+    return g;
+  }
+  static PlayerRow ReadPlayer(const SqliteStatement& s) {
+    PlayerRow p;
+    p.gameId = s.Text(0);
+    p.playerId = s.Text(1);
+    p.playerName = s.Text(2);
+    p.colorIndex = s.Int32(3);
+    p.joinOrder = s.Int(4);
+    p.isOutlaw = s.Int(5) != 0;
+    p.joinedAt = s.Time(6);
+    p.reportedAt = s.OptionalTime(7);
+    p.x = s.Real(8);
+    p.y = s.Real(9);
+    p.latitude = s.Real(10);
+    p.longitude = s.Real(11);
+    p.speed = s.Real(12);
+    p.direction = s.Real(13);
+    p.speedDirCalcTime = s.OptionalTime(14);
+    p.speedDirX = s.Real(15);
+    p.speedDirY = s.Real(16);
+    p.outOfBoundsSince = s.OptionalTime(17);
+    p.deadAt = s.OptionalTime(18);
+    p.traceLength = s.Real(19);
+    return p;
+  }
+  static ItemRow ReadItem(const SqliteStatement& s) {
+    return {s.Text(0),         s.Text(1), s.Text(2), s.Int32(3), s.Time(4),
+            s.OptionalTime(5), s.Real(6), s.Real(7), s.Real(8),  s.Real(9)};
+  }
+
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
+  std::vector<SqliteStatement*> used_;
+};
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous)
+    : file_(file), synchronous_(synchronous) {
+  if (synchronous != "full" && synchronous != "normal")
+    throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
+  writer_ = OpenConnection();
+  writer_->Migrate();
+}
+
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() const {
+  return std::make_unique<SqliteConnection>(file_, synchronous_);
+}
+
+std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!readers_.empty()) {
+      auto connection = std::move(readers_.back());
+      readers_.pop_back();
+      return connection;
+    }
+  }
+  return OpenConnection();
+}
+
+void SqliteStore::ReturnReader(std::unique_ptr<SqliteConnection> connection) {
+  std::lock_guard lock(readersMutex_);
+  readers_.push_back(std::move(connection));
+}
+
+void SqliteStore::Read(const Work& work) {
+  auto connection = TakeReader();
+  try {
+    connection->Transact("BEGIN", work);
+  } catch (...) {
+    ReturnReader(std::move(connection));
+    throw;
+  }
+  ReturnReader(std::move(connection));
+}
+
+void SqliteStore::Write(const Work& work) {
+  std::lock_guard lock(writeMutex_);
+  writer_->Transact("BEGIN IMMEDIATE", work);
+}
+
+bool SqliteStore::Healthy() {
+  try {
+    auto connection = TakeReader();
+    connection->Prepare("SELECT COUNT(*) FROM games WHERE 0").Step();
+    connection->ResetUsed();
+    ReturnReader(std::move(connection));
+    return true;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+}  // namespace pursuit

@@ -1,0 +1,45 @@
+// The store on one SQLite file in WAL mode: many readers at once, one writer, a versioned
+// schema, prepared statements only.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+
+namespace pursuit {
+
+class SqliteConnection;
+
+class SqliteStore final : public Store {
+ public:
+  // Opens or creates the database and brings its schema to the current version. `synchronous`
+  // is SQLite's setting: "full" makes every commit survive a power cut, "normal" a crash of
+  // the process. Throws StoreError.
+  explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full");
+  ~SqliteStore() override;
+
+  void Read(const Work& work) override;
+  void Write(const Work& work) override;
+  bool Healthy() override;
+
+  // The schema version this build writes.
+  static constexpr int kSchemaVersion = 1;
+
+ private:
+  std::unique_ptr<SqliteConnection> OpenConnection() const;
+  std::unique_ptr<SqliteConnection> TakeReader();
+  void ReturnReader(std::unique_ptr<SqliteConnection> connection);
+
+  std::filesystem::path file_;
+  std::string synchronous_;
+  std::mutex writeMutex_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<SqliteConnection>> readers_;
+};
+
+}  // namespace pursuit

@@ -1,0 +1,95 @@
+// The one way the rules reach storage: transactions over games, players, paths, items, pings
+// and statistics. SQLite implements it for one server; a shared database for several.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store_records.h"
+
+namespace pursuit {
+
+// Failures of the database itself (not of a rule): the request answers 500.
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The operations inside one transaction. Lists come in a fixed order, named at each.
+class StoreTransaction {
+ public:
+  virtual ~StoreTransaction() = default;
+
+  // Games. LockGame reads the game and holds it against every other write of that game until
+  // the transaction ends (SELECT ... FOR UPDATE); a write transaction reads a game it changes
+  // through LockGame.
+  virtual std::optional<GameRow> FindGame(std::string_view gameId) = 0;
+  virtual std::optional<GameRow> LockGame(std::string_view gameId) = 0;
+  // The game not over whose code this is; a code belongs to one such game at most.
+  virtual std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) = 0;
+  virtual void InsertGame(const GameRow& game) = 0;
+  // Writes status, start, end, winner and following game of the game with this id.
+  virtual void UpdateGame(const GameRow& game) = 0;
+  virtual int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) = 0;
+  // Games in the lobby whose centre lies in the box, created at or after `createdSince`.
+  virtual std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) = 0;
+
+  // Players, by join order.
+  virtual std::vector<PlayerRow> ListPlayers(std::string_view gameId) = 0;
+  virtual std::optional<PlayerRow> FindPlayer(std::string_view gameId,
+                                              std::string_view playerId) = 0;
+  // The next join order, higher than every one given before.
+  virtual std::int64_t NextJoinOrder() = 0;
+  virtual void InsertPlayer(const PlayerRow& player) = 0;
+  // Writes every field but the ids, the name and the join order.
+  virtual void UpdatePlayer(const PlayerRow& player) = 0;
+  virtual void DeletePlayer(std::string_view gameId, std::string_view playerId) = 0;
+  // The game this client joined last, if any.
+  virtual std::optional<std::string> LatestJoinedGame(std::string_view playerId) = 0;
+
+  // Paths, in time order.
+  virtual void AppendTracePoint(std::string_view gameId, std::string_view playerId,
+                                const TracePoint& point) = 0;
+  virtual std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) = 0;
+  // Forgets the paths of games that ended before `before`; returns how many points went.
+  virtual std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) = 0;
+
+  // Items, by due time then id.
+  virtual void InsertItem(const ItemRow& item) = 0;
+  virtual std::vector<ItemRow> ListItems(std::string_view gameId) = 0;
+  virtual std::optional<ItemRow> FindItem(std::string_view itemId) = 0;
+  // Writes the activation time and place.
+  virtual void UpdateItem(const ItemRow& item) = 0;
+
+  // Pings, oldest first.
+  virtual void InsertPing(const PingRow& ping) = 0;
+  virtual std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) = 0;
+
+  // Statistics per client id; an unknown id has all zeros.
+  virtual StatsRow GetStats(std::string_view playerId) = 0;
+  virtual void AddStats(std::string_view playerId, const StatsRow& delta) = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  using Work = std::function<void(StoreTransaction&)>;
+
+  // Runs `work` in a transaction that sees one consistent state and changes nothing.
+  virtual void Read(const Work& work) = 0;
+  // Runs `work` in a transaction that behaves as if it ran alone (serialisable) and is
+  // durable when Write returns. An exception from `work` rolls everything back and passes on.
+  // After a conflict with another writer the store may roll back and run `work` again, so
+  // `work` keeps its results in its own captures and has no other effects.
+  virtual void Write(const Work& work) = 0;
+
+  // Whether the database answers; for the health check.
+  virtual bool Healthy() = 0;
+};
+
+}  // namespace pursuit

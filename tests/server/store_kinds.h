@@ -1,0 +1,31 @@
+// The stores every server test runs against: one entry per kind, so a new store joins every
+// parameterised test by adding a line to kStoreKinds.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/store.h"
+
+namespace pursuit::testing {
+
+struct StoreKind {
+  std::string name;
+  // A fresh, empty store; `dir` is a folder of the test's own.
+  std::function<std::unique_ptr<Store>(const std::filesystem::path& dir)> open;
+  // The same store again, as a restarted server opens it.
+  std::function<std::unique_ptr<Store>(const std::filesystem::path& dir)> reopen;
+};
+
+const std::vector<StoreKind>& StoreKinds();
+
+// For INSTANTIATE_TEST_SUITE_P's name generator.
+inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {
+  return info.param.name;
+}
+
+}  // namespace pursuit::testing

@@ -1,0 +1,231 @@
+// The store's contract, the same for every kind of store: what is written is read back, in
+// the promised order, a failed write leaves nothing, and a reopened store has it all.
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "engine_harness.h"
+#include "store_kinds.h"
+
+namespace pursuit {
+namespace {
+
+using std::chrono::seconds;
+using testing::StoreKind;
+
+UtcInstant At(int s) {
+  return UtcInstant(std::chrono::microseconds(1'800'000'000'000'000)) + seconds(s);
+}
+
+GameRow Game(const std::string& id, const std::string& code) {
+  GameRow g;
+  g.id = id;
+  g.code = code;
+  g.createdBy = "c0000000-0000-4000-8000-000000000001";
+  g.createdByName = "Rm94";
+  g.createdAt = At(0);
+  g.parameters.Set("paramRevealTime", "60");
+  g.parameters.Set("paramCreatedBy", "Rm94");
+  g.settings.revealTime = 60;
+  g.settings.centerX = 100;
+  g.settings.centerY = -200;
+  return g;
+}
+
+PlayerRow Player(const std::string& game, const std::string& id, std::int64_t order) {
+  PlayerRow p;
+  p.gameId = game;
+  p.playerId = id;
+  p.playerName = "TmFtZQ==";
+  p.joinOrder = order;
+  p.joinedAt = At(static_cast<int>(order));
+  return p;
+}
+
+class StoreTest : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  testing::TempDir dir;
+  std::unique_ptr<Store> store = GetParam().open(dir.path());
+};
+
+TEST_P(StoreTest, GameRoundTripsWithItsParametersInOrder) {
+  GameRow g = Game("g1", "ABCDE");
+  g.startedAt = At(5);
+  g.settings.headStart = 7;
+  store->Write([&](StoreTransaction& t) { t.InsertGame(g); });
+  std::optional<GameRow> read;
+  store->Read([&](StoreTransaction& t) { read = t.FindGame("g1"); });
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->code, "ABCDE");
+  EXPECT_EQ(read->startedAt, At(5));
+  EXPECT_FALSE(read->endedAt);
+  EXPECT_EQ(read->settings.headStart, 7);
+  EXPECT_EQ(read->settings.centerY, -200);
+  EXPECT_EQ(read->parameters, g.parameters);
+  EXPECT_EQ(read->parameters.begin()->first, "paramRevealTime");
+}
+
+TEST_P(StoreTest, ACodeBelongsToOneUnfinishedGameAndIsFreeAgainWhenItEnds) {
+  store->Write([&](StoreTransaction& t) { t.InsertGame(Game("g1", "ABCDE")); });
+  EXPECT_THROW(store->Write([&](StoreTransaction& t) { t.InsertGame(Game("g2", "ABCDE")); }),
+               StoreError);
+  store->Write([&](StoreTransaction& t) {
+    GameRow g = *t.LockGame("g1");
+    g.status = GameStatus::over;
+    g.endedAt = At(9);
+    t.UpdateGame(g);
+    t.InsertGame(Game("g2", "ABCDE"));
+  });
+  std::optional<GameRow> found;
+  store->Read([&](StoreTransaction& t) { found = t.FindUnfinishedGameByCode("ABCDE"); });
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, "g2");
+}
+
+TEST_P(StoreTest, AFailedWriteLeavesNothing) {
+  EXPECT_THROW(store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1", "ABCDE"));
+    throw std::runtime_error("rule refused");
+  }),
+               std::runtime_error);
+  bool found = true;
+  store->Read([&](StoreTransaction& t) { found = t.FindGame("g1").has_value(); });
+  EXPECT_FALSE(found);
+}
+
+TEST_P(StoreTest, PlayersComeInJoinOrderAndTheLatestJoinWins) {
+  store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1", "AAAAA"));
+    t.InsertGame(Game("g2", "BBBBB"));
+    t.InsertPlayer(Player("g1", "p2", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g2", "p2", t.NextJoinOrder()));
+  });
+  std::vector<PlayerRow> players;
+  std::optional<std::string> latest;
+  store->Read([&](StoreTransaction& t) {
+    players = t.ListPlayers("g1");
+    latest = t.LatestJoinedGame("p2");
+  });
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].playerId, "p2");
+  EXPECT_EQ(players[1].playerId, "p1");
+  EXPECT_EQ(latest, "g2");
+
+  store->Write([&](StoreTransaction& t) {
+    PlayerRow p = *t.FindPlayer("g1", "p1");
+    p.reportedAt = At(30);
+    p.deadAt = At(31);
+    p.latitude = 47.5;
+    p.traceLength = 12.5;
+    t.UpdatePlayer(p);
+    t.DeletePlayer("g2", "p2");
+  });
+  std::optional<PlayerRow> p1;
+  store->Read([&](StoreTransaction& t) {
+    p1 = t.FindPlayer("g1", "p1");
+    latest = t.LatestJoinedGame("p2");
+  });
+  ASSERT_TRUE(p1);
+  EXPECT_EQ(p1->reportedAt, At(30));
+  EXPECT_EQ(p1->deadAt, At(31));
+  EXPECT_FALSE(p1->outOfBoundsSince);
+  EXPECT_EQ(p1->latitude, 47.5);
+  EXPECT_EQ(p1->traceLength, 12.5);
+  EXPECT_EQ(latest, "g1");
+}
+
+TEST_P(StoreTest, LobbyGamesInABoxAreThoseInTheLobbyInsideIt) {
+  store->Write([&](StoreTransaction& t) {
+    GameRow inside = Game("in", "AAAAA");
+    GameRow outside = Game("out", "BBBBB");
+    outside.settings.centerX = 5000;
+    GameRow started = Game("started", "CCCCC");
+    started.status = GameStatus::playing;
+    GameRow old = Game("old", "DDDDD");
+    old.createdAt = At(-100);
+    for (const auto& g : {inside, outside, started, old})
+      t.InsertGame(g);
+  });
+  std::vector<GameRow> games;
+  store->Read([&](StoreTransaction& t) {
+    games = t.ListLobbyGamesIn({0, 1000, -1000, 0}, At(-10));
+  });
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].id, "in");
+}
+
+TEST_P(StoreTest, TracesItemsPingsAndStats) {
+  store->Write([&](StoreTransaction& t) {
+    GameRow g = Game("g1", "AAAAA");
+    g.status = GameStatus::over;
+    g.endedAt = At(100);
+    t.InsertGame(g);
+    t.InsertGame(Game("g2", "BBBBB"));
+    t.AppendTracePoint("g1", "p1", {1, 2, 3, 4, At(2)});
+    t.AppendTracePoint("g1", "p1", {5, 6, 7, 8, At(1)});
+    t.AppendTracePoint("g2", "p1", {9, 9, 9, 9, At(1)});
+    t.InsertItem({"i2", "g1", "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
+    t.InsertItem({"i1", "g1", "p1", 0, At(10), At(15), 1, 2, 3, 4});
+    t.InsertPing({"k1", "g1", "p1", 2, 0.5, -0.5, At(1)});
+    t.InsertPing({"k2", "g1", "p1", 3, 0, 0, At(20)});
+    t.AddStats("p1", {1, 0, 1, 0, 100.5});
+    t.AddStats("p1", {0, 1, 0, 0, 50});
+  });
+  std::vector<TracePoint> trace;
+  std::vector<ItemRow> items;
+  std::vector<PingRow> pings;
+  StatsRow stats, none;
+  store->Read([&](StoreTransaction& t) {
+    trace = t.ListTrace("g1", "p1");
+    items = t.ListItems("g1");
+    pings = t.ListPingsSince("g1", At(10));
+    stats = t.GetStats("p1");
+    none = t.GetStats("nobody");
+  });
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].x, 5);  // time order, not insertion order
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].itemId, "i1");
+  EXPECT_EQ(items[0].activatedAt, At(15));
+  EXPECT_FALSE(items[1].activatedAt);
+  ASSERT_EQ(pings.size(), 1u);
+  EXPECT_EQ(pings[0].pingId, "k2");
+  EXPECT_EQ(stats.playedBountyHunter, 1);
+  EXPECT_EQ(stats.playedOutlaw, 1);
+  EXPECT_EQ(stats.wonBountyHunter, 1);
+  EXPECT_EQ(stats.wonOutlaw, 0);
+  EXPECT_DOUBLE_EQ(stats.metersTraveled, 150.5);
+  EXPECT_EQ(none.playedOutlaw, 0);
+
+  std::int64_t deleted = 0;
+  store->Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(At(101)); });
+  EXPECT_EQ(deleted, 2);
+  store->Read([&](StoreTransaction& t) {
+    EXPECT_TRUE(t.ListTrace("g1", "p1").empty());
+    EXPECT_EQ(t.ListTrace("g2", "p1").size(), 1u);  // a game not over keeps its paths
+  });
+}
+
+TEST_P(StoreTest, AReopenedStoreHasEverythingWritten) {
+  store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1", "AAAAA"));
+    t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+  });
+  store.reset();
+  store = GetParam().reopen(dir.path());
+  EXPECT_TRUE(store->Healthy());
+  store->Read([&](StoreTransaction& t) {
+    EXPECT_TRUE(t.FindGame("g1"));
+    EXPECT_EQ(t.ListPlayers("g1").size(), 1u);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::ValuesIn(testing::StoreKinds()),
+                         testing::StoreKindName);
+
+}  // namespace
+}  // namespace pursuit
