@@ -625,6 +625,9 @@ const PursuitHost = (() => {
     // Main-thread milliseconds of the last frames (engine step, drawing, canvas calls).
     frameTimes: () => frameTimes.slice(),
     imageCacheSize: () => images.size,
+    // Pictures (tiles too, with all) asked for that have neither arrived nor failed yet.
+    imagesLoading: (all) => [...images.entries()]
+      .filter(([url, e]) => !e.ready && !e.failedAt && (all || url.startsWith("assets/"))).length,
   };
 
   return { boot, device, location, compass, prefs, http, text, canvas: { size: () => logical, draw } };

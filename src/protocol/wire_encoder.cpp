@@ -1,7 +1,7 @@
 #include "protocol/wire_encoder.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -16,9 +16,14 @@ using Json = nlohmann::ordered_json;
 Json Num(float v) {
   if (!std::isfinite(v))
     return 0;
+  // The fewest digits that read back as v (libc++ 13, the browser build's, has no
+  // floating-point std::to_chars).
   char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-  *end = '\0';
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v)
+      break;
+  }
   return std::strtod(buffer, nullptr);
 }
 

@@ -99,7 +99,11 @@ export class Player {
     }, [x, y]);
   }
 
+  // Once the pictures in view have loaded, and the tiles too unless their server is silent.
   async screenshot(name) {
+    await this.page.waitForFunction(() => window.pursuit.imagesLoading(false) === 0, null, { timeout: 10000 });
+    await this.page.waitForFunction(() => window.pursuit.imagesLoading(true) === 0, null, { timeout: 3000 }).catch(() => {});
+    await this.page.waitForTimeout(100);
     fs.mkdirSync(SCREENSHOTS, { recursive: true });
     const file = path.join(SCREENSHOTS, `${name}.png`);
     await this.page.screenshot({ path: file });
