@@ -242,23 +242,28 @@ const PursuitHost = (() => {
   function picture(path) {
     return image("assets/" + path + ".svg");
   }
-  // The picture multiplied by a colour (white parts take the colour), made once per colour.
-  function tinted(entry, r, g, b) {
-    if (r >= 0.999 && g >= 0.999 && b >= 0.999) return entry.img;
-    const key = `${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)}`;
+  // The picture multiplied by a colour (white parts take the colour), rasterised at about the
+  // size it is drawn (a power of two, so that a zooming camera reuses a few), made once each.
+  function tinted(entry, r, g, b, drawnPixels) {
+    const side = Math.min(2048, Math.max(32, 2 ** Math.ceil(Math.log2(Math.max(1, drawnPixels)))));
+    const key = `${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)}@${side}`;
     let c = entry.tinted.get(key);
     if (!c) {
       const img = entry.img;
+      const aspect = (img.naturalHeight || 1) / (img.naturalWidth || 1);
       c = document.createElement("canvas");
-      c.width = img.naturalWidth || 128;
-      c.height = img.naturalHeight || 128;
+      c.width = side;
+      c.height = Math.max(1, Math.round(side * aspect));
       const t = c.getContext("2d");
       t.drawImage(img, 0, 0, c.width, c.height);
-      t.globalCompositeOperation = "multiply";
-      t.fillStyle = `rgb(${key})`;
-      t.fillRect(0, 0, c.width, c.height);
-      t.globalCompositeOperation = "destination-in";
-      t.drawImage(img, 0, 0, c.width, c.height);
+      if (r < 0.999 || g < 0.999 || b < 0.999) {
+        t.globalCompositeOperation = "multiply";
+        t.fillStyle = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
+        t.fillRect(0, 0, c.width, c.height);
+        t.globalCompositeOperation = "destination-in";
+        t.drawImage(img, 0, 0, c.width, c.height);
+      }
+      if (entry.tinted.size > 32) entry.tinted.clear();
       entry.tinted.set(key, c);
     }
     return c;
@@ -302,20 +307,27 @@ const PursuitHost = (() => {
     lineCache.set(key, out);
     return out;
   }
+  // The canvas's transform is set whole for each thing drawn (cheaper than save and restore):
+  // `local` maps a picture's own pixels into engine pixels (y up) as
+  // X = a px + c py + e, Y = b px + d py + f; the page's scale and flip are applied on top.
+  function local(a, b, c, d, e, f) {
+    ctx.setTransform(scale * a, -scale * b, scale * c, -scale * d, scale * e, canvas.height - scale * f);
+  }
+  function engineSpace() {
+    ctx.setTransform(scale, 0, 0, -scale, 0, canvas.height);
+  }
+  let font = "";
   function drawText(text, x, y, w, h, size, color, fromLeft) {
-    ctx.save();
-    ctx.font = `${size}px system-ui, -apple-system, "Segoe UI", Roboto, sans-serif`;
+    const wanted = `${size}px system-ui, -apple-system, "Segoe UI", Roboto, sans-serif`;
+    if (wanted !== font) ctx.font = font = wanted;
     ctx.fillStyle = color;
     ctx.textAlign = fromLeft ? "left" : "center";
-    ctx.textBaseline = "middle";
     const rows = lines(text, size, w);
     const lineHeight = size * 1.2;
     const cx = fromLeft ? x : x + w / 2;
     const top = y + h / 2 + ((rows.length - 1) * lineHeight) / 2;
-    ctx.translate(cx, top);
-    ctx.scale(1, -1);
-    rows.forEach((row, i) => ctx.fillText(row, 0, i * lineHeight));
-    ctx.restore();
+    local(1, 0, 0, -1, cx, top);
+    for (let i = 0; i < rows.length; ++i) ctx.fillText(rows[i], 0, i * lineHeight);
   }
   function draw(numbers, stringBytes) {
     ++frameNumber;
@@ -323,16 +335,19 @@ const PursuitHost = (() => {
     lastStrings = new TextDecoder().decode(stringBytes).split("\0");
     const s = lastStrings;
     const n = numbers;
-    ctx.setTransform(scale, 0, 0, -scale, 0, canvas.height);
     ctx.globalAlpha = 1;
+    ctx.textBaseline = "middle";
+    ctx.font = font = "";
     for (let i = 0; i < n.length;) {
       switch (n[i]) {
         case 1:  // clear
+          engineSpace();
           ctx.fillStyle = rgba(n, i + 1);
           ctx.fillRect(0, 0, logical[0], logical[1]);
           i += 5;
           break;
         case 2:  // rect
+          engineSpace();
           ctx.fillStyle = rgba(n, i + 5);
           ctx.fillRect(n[i + 1], n[i + 2], n[i + 3], n[i + 4]);
           i += 9;
@@ -341,14 +356,12 @@ const PursuitHost = (() => {
           const e = picture(s[n[i + 1]]);
           if (e) {
             const fill = n[i + 10];
-            const src = tinted(e, n[i + 6], n[i + 7], n[i + 8]);
-            ctx.save();
+            const src = tinted(e, n[i + 6], n[i + 7], n[i + 8], Math.max(n[i + 4], n[i + 5]) * scale);
             ctx.globalAlpha = n[i + 9];
-            ctx.translate(n[i + 2], n[i + 3] + n[i + 5]);
-            ctx.scale(1, -1);
-            const sw = (src.naturalWidth || src.width) * fill;
-            if (sw > 0) ctx.drawImage(src, 0, 0, sw, src.naturalHeight || src.height, 0, 0, n[i + 4] * fill, n[i + 5]);
-            ctx.restore();
+            local(1, 0, 0, -1, n[i + 2], n[i + 3] + n[i + 5]);
+            const sw = src.width * fill;
+            if (sw > 0) ctx.drawImage(src, 0, 0, sw, src.height, 0, 0, n[i + 4] * fill, n[i + 5]);
+            ctx.globalAlpha = 1;
           }
           i += 11;
           break;
@@ -363,13 +376,12 @@ const PursuitHost = (() => {
             // A picture is as many world units wide as it has pixels over PIXELS_PER_UNIT.
             const w = (n[i + 4] * (e.img.naturalWidth || PIXELS_PER_UNIT)) / PIXELS_PER_UNIT;
             const h = (n[i + 5] * (e.img.naturalHeight || PIXELS_PER_UNIT)) / PIXELS_PER_UNIT;
-            ctx.save();
+            const turn = (n[i + 6] * Math.PI) / 180;
+            const cos = Math.cos(turn), sin = Math.sin(turn);
             ctx.globalAlpha = n[i + 10];
-            ctx.translate(n[i + 2], n[i + 3]);
-            ctx.rotate((n[i + 6] * Math.PI) / 180);
-            ctx.scale(1, -1);
-            ctx.drawImage(tinted(e, n[i + 7], n[i + 8], n[i + 9]), -w / 2, -h / 2, w, h);
-            ctx.restore();
+            local(cos, sin, sin, -cos, n[i + 2], n[i + 3]);
+            ctx.drawImage(tinted(e, n[i + 7], n[i + 8], n[i + 9], Math.max(w, h) * scale), -w / 2, -h / 2, w, h);
+            ctx.globalAlpha = 1;
           }
           i += 11;
           break;
@@ -377,7 +389,7 @@ const PursuitHost = (() => {
         case 6: {  // line
           const count = n[i + 1];
           const p = i + 11;
-          ctx.save();
+          engineSpace();
           const g = ctx.createLinearGradient(n[p], n[p + 1], n[p + 2 * count - 2], n[p + 2 * count - 1]);
           g.addColorStop(0, rgba(n, i + 3));
           g.addColorStop(1, rgba(n, i + 7));
@@ -389,7 +401,6 @@ const PursuitHost = (() => {
           ctx.moveTo(n[p], n[p + 1]);
           for (let k = 1; k < count; ++k) ctx.lineTo(n[p + 2 * k], n[p + 2 * k + 1]);
           ctx.stroke();
-          ctx.restore();
           i = p + 2 * count;
           break;
         }
@@ -399,10 +410,8 @@ const PursuitHost = (() => {
             const size = e.img.naturalWidth || 256;
             // A hair larger, so that neighbouring tiles leave no seam.
             const k = (1 + 1 / size) / size;
-            ctx.save();
-            ctx.transform(n[i + 4] * k, n[i + 5] * k, n[i + 6] * k, n[i + 7] * k, n[i + 2], n[i + 3]);
+            local(n[i + 4] * k, n[i + 5] * k, n[i + 6] * k, n[i + 7] * k, n[i + 2], n[i + 3]);
             ctx.drawImage(e.img, 0, 0);
-            ctx.restore();
           }
           i += 8;
           break;
@@ -411,6 +420,7 @@ const PursuitHost = (() => {
           const [x, y, w, h] = [n[i + 1], n[i + 2], n[i + 3], n[i + 4]];
           const columns = n[i + 9], rows = n[i + 10], p = i + 11;
           const cw = w / columns, ch = h / rows;
+          engineSpace();
           ctx.fillStyle = rgba(n, i + 5);
           for (let row = 0; row < rows; ++row) {
             const top = y + h - (row + 1) * ch;
