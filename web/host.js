@@ -563,13 +563,22 @@ const PursuitHost = (() => {
 
   // ---- the frame loop ----
   let hiddenTimer = 0;
+  // One animation frame asked for at a time: a hidden page keeps the one it had pending and
+  // runs it when shown again, alongside the one asked for then.
+  let framePending = false;
+  function nextFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(frame);
+  }
   function frame() {
+    framePending = false;
     const t0 = performance.now();
     resize();
     module._pursuit_frame(1);
     frameTimes.push(performance.now() - t0);
     if (frameTimes.length > 600) frameTimes.shift();
-    if (!document.hidden) requestAnimationFrame(frame);
+    if (!document.hidden) nextFrame();
   }
   function onVisibility() {
     if (document.hidden) {
@@ -578,7 +587,7 @@ const PursuitHost = (() => {
       clearInterval(hiddenTimer);
       hiddenTimer = 0;
       takeWakeLock();
-      requestAnimationFrame(frame);
+      nextFrame();
     }
   }
 
@@ -617,7 +626,7 @@ const PursuitHost = (() => {
     document.getElementById("status").style.display = "none";
     addEventListener("resize", resize);
     document.addEventListener("visibilitychange", onVisibility);
-    requestAnimationFrame(frame);
+    nextFrame();
     window.pursuit.started = true;
   }
 

@@ -57,6 +57,7 @@ describe("a game in the browser", () => {
     assert.equal(device.scene, "MenuScene");
     assert.equal(device.location.status, "running");
     assert.ok(Math.abs(device.location.latitude - 55.6761) < 1e-4);
+    assert.equal(device.keepScreenOn, true, "the menu keeps the screen awake");
     // The browser has no device name or id: a nickname and a UUID, kept for the next visit.
     const kept = await creator.page.evaluate(() => [localStorage.getItem("pursuit.deviceName"), localStorage.getItem("pursuit.deviceId")]);
     assert.match(kept[0], /^Player \d{4}$/);
@@ -220,6 +221,43 @@ describe("a game in the browser", () => {
     assert.ok(lines.every((l) => l.points.length >= 4));
     await joiner.screenshot("7-paths");
     assert.deepEqual([...creator.errors, ...joiner.errors], []);
+  });
+
+  test("turning the phone keeps the interface on screen, at the new shape", STEP, async () => {
+    const page = await Player.open(browser, `${site.url}/`, "turned");
+    await page.waitFor("menuStart/MenuCreateGame");
+    await page.page.setViewportSize({ width: 844, height: 390 });
+    await page.page.waitForTimeout(300);
+    const [w, h] = await page.page.evaluate(() => PursuitHost.canvas.size());
+    assert.ok(Math.abs(w / h - 844 / 390) < 0.01, `the engine's screen ${w} x ${h}`);
+    assert.ok(h >= 1919 && w > 1080);
+    const button = await page.find("menuStart/MenuCreateGame");
+    assert.ok(button.rect[0] >= 0 && button.rect[0] + button.rect[2] <= w && button.rect[1] >= 0 && button.rect[1] + button.rect[3] <= h);
+    await page.tap("MenuCreateGame");
+    await page.waitFor("NameFieldGameCreate");
+    await page.screenshot("10-turned");
+    await page.close();
+  });
+
+  test("a hidden page plays on at a frame a second without drawing", STEP, async () => {
+    const page = await Player.open(browser, `${site.url}/`, "hidden");
+    await page.waitFor("menuStart/MenuCreateGame");
+    const setHidden = (hidden) => page.page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await page.page.waitForTimeout(200);
+    const before = (await page.device()).frame;
+    const drawn = (await page.page.evaluate(() => window.pursuit.frameTimes())).length;
+    await page.page.waitForTimeout(3200);
+    const frames = (await page.device()).frame - before;
+    assert.ok(frames >= 2 && frames <= 5, `${frames} frames in 3.2 s hidden`);
+    assert.equal((await page.page.evaluate(() => window.pursuit.frameTimes())).length, drawn, "nothing drawn");
+    await setHidden(false);
+    await page.page.waitForTimeout(500);
+    assert.ok((await page.device()).frame - before > frames + 10, "animation frames again once shown");
+    await page.close();
   });
 
   test("a refused location shows the no-location screen", STEP, async () => {
