@@ -88,12 +88,11 @@ GeoPoint MapView::WorldToGeoPosition(Vec3 world) const {
   return FromLocal({local.x, local.y});
 }
 
-int MapView::ZoomForView(const Camera& camera, float screenHeight, float tilePixels) const {
+int MapView::ZoomForView(float orthographicSize, float screenHeight, float tilePixels) const {
   const int lowest = std::clamp(tileServer.minZoom, 0, kDeepestZoom);
   const int highest = std::clamp(tileServer.maxZoom, lowest, kDeepestZoom);
   const double unitsPerMetre = std::abs(transform().lossyScale().y);
-  const double pixelsPerUnit =
-      camera.orthographicSize > 0 ? screenHeight / (2 * camera.orthographicSize) : 0;
+  const double pixelsPerUnit = orthographicSize > 0 ? screenHeight / (2 * orthographicSize) : 0;
   // On screen, a level-0 tile spans the world's ground metres at the centre's latitude.
   const double worldPixels = 2 * kHalfWorld / Stretch() * unitsPerMetre * pixelsPerUnit;
   if (!(worldPixels > 0) || !(tilePixels > 0) || !std::isfinite(worldPixels))
@@ -104,10 +103,13 @@ int MapView::ZoomForView(const Camera& camera, float screenHeight, float tilePix
 }
 
 std::vector<MapTile> MapView::TilesInView(const Camera& camera, int zoom) const {
+  return TilesAround(camera.transform().position(), camera.orthographicSize, camera.aspect(), zoom);
+}
+
+std::vector<MapTile> MapView::TilesAround(Vec3 eye, float orthographicSize, float aspect,
+                                          int zoom) const {
   // A square round the view's circumcircle covers it at any turn of the camera.
-  const float size = camera.orthographicSize;
-  const float reach = size * std::sqrt(1 + camera.aspect() * camera.aspect());
-  const Vec3 eye = camera.transform().position();
+  const float reach = orthographicSize * std::sqrt(1 + aspect * aspect);
   zoom = std::clamp(zoom, 0, kDeepestZoom);
   const int n = 1 << zoom;
   const double tileMetres = 2 * kHalfWorld / n;

@@ -41,6 +41,53 @@ Color Dimmed(Color c) {
   return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a};
 }
 
+// The ground, then the map's tiles round a view centred on eye, through project (world to
+// screen pixels).
+template <class Project>
+void DrawMapTiles(const Engine& engine, const MapView& map, Vec3 eye, float orthographicSize,
+                  const DrawSettings& settings, Project project, DrawList& out) {
+  const Vec2 screen = engine.screenSize();
+  out.FillRect({0, 0, screen.x, screen.y}, settings.ground);
+  const int level = map.ZoomForView(orthographicSize, screen.y, settings.tilePixels);
+  const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+  for (const MapTile& tile : map.TilesAround(eye, orthographicSize, aspect, level)) {
+    const Vec2 northWest = project({tile.southWest.x, tile.northEast.y, 0});
+    const Vec2 northEast = project({tile.northEast.x, tile.northEast.y, 0});
+    const Vec2 southWest = project({tile.southWest.x, tile.southWest.y, 0});
+    out.Tile(tile.url, northWest, northEast - northWest, southWest - northWest);
+  }
+}
+
+void DrawAttribution(const Engine& engine, const std::string& credit, DrawList& out) {
+  const Vec2 screen = engine.screenSize();
+  const float width = kAttributionSize * 0.55f * static_cast<float>(credit.size()) + 24;
+  const Rect r{screen.x - width, 0, width, kAttributionSize * 1.5f};
+  out.FillRect(r, {1, 1, 1, 0.75f});
+  out.Label(credit, r, kAttributionSize, {0.15f, 0.15f, 0.15f, 1}, false);
+}
+
+// With no camera (the menus), a map still shows, north up round its own position: the menu
+// breathes it by its scale.
+void DrawBackgroundMap(const Engine& engine, const DrawSettings& settings, DrawList& out) {
+  for (const MapView* map : engine.FindObjectsOfType<MapView>()) {
+    if (!map->isActiveAndEnabled())
+      continue;
+    const Vec3 eye = map->transform().position();
+    const Vec2 screen = engine.screenSize();
+    const float pixelsPerUnit = screen.y / (2 * settings.backgroundMapSize);
+    DrawMapTiles(
+        engine, *map, eye, settings.backgroundMapSize, settings,
+        [&](Vec3 world) {
+          return Vec2{screen.x / 2 + (world.x - eye.x) * pixelsPerUnit,
+                      screen.y / 2 + (world.y - eye.y) * pixelsPerUnit};
+        },
+        out);
+    if (!map->attribution().empty())
+      DrawAttribution(engine, map->attribution(), out);
+    return;
+  }
+}
+
 class WorldPass {
  public:
   WorldPass(const Engine& engine, const Camera& camera, const DrawSettings& settings, DrawList& out)
@@ -65,7 +112,7 @@ class WorldPass {
     for (const Item& item : items_)
       DrawItem(item);
     if (shownMap && !shownMap->attribution().empty())
-      DrawAttribution(shownMap->attribution());
+      DrawAttribution(engine_, shownMap->attribution(), out_);
   }
 
  private:
@@ -77,15 +124,9 @@ class WorldPass {
   Vec2 ToScreen(Vec3 world) const { return Flat(camera_.WorldToScreenPoint(world)); }
 
   void DrawMap(const MapView& map) {
-    const Vec2 screen = engine_.screenSize();
-    out_.FillRect({0, 0, screen.x, screen.y}, settings_.ground);
-    const int level = map.ZoomForView(camera_, screen.y, settings_.tilePixels);
-    for (const MapTile& tile : map.TilesInView(camera_, level)) {
-      const Vec2 northWest = ToScreen({tile.southWest.x, tile.northEast.y, 0});
-      const Vec2 northEast = ToScreen({tile.northEast.x, tile.northEast.y, 0});
-      const Vec2 southWest = ToScreen({tile.southWest.x, tile.southWest.y, 0});
-      out_.Tile(tile.url, northWest, northEast - northWest, southWest - northWest);
-    }
+    DrawMapTiles(
+        engine_, map, camera_.transform().position(), camera_.orthographicSize, settings_,
+        [this](Vec3 world) { return ToScreen(world); }, out_);
   }
 
   void CollectWorld() {
@@ -130,14 +171,6 @@ class WorldPass {
       out_.Label(text->text, {at.x - 20 * size, at.y - size, 40 * size, 2 * size}, size,
                  text->color, false);
     }
-  }
-
-  void DrawAttribution(const std::string& credit) {
-    const Vec2 screen = engine_.screenSize();
-    const float width = kAttributionSize * 0.55f * static_cast<float>(credit.size()) + 24;
-    const Rect r{screen.x - width, 0, width, kAttributionSize * 1.5f};
-    out_.FillRect(r, {1, 1, 1, 0.75f});
-    out_.Label(credit, r, kAttributionSize, {0.15f, 0.15f, 0.15f, 1}, false);
   }
 
   const Engine& engine_;
@@ -217,8 +250,10 @@ void DrawScene(const Engine& engine, const DrawSettings& settings, DrawList& out
   out.Reset();
   if (const Camera* camera = Camera::Main(engine))
     WorldPass(engine, *camera, settings, out).Run();
-  else
+  else {
     out.Clear(settings.background);
+    DrawBackgroundMap(engine, settings, out);
+  }
   DrawCanvases(engine, out);
 }
 

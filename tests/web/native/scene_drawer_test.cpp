@@ -194,6 +194,38 @@ TEST_F(SceneDrawerTest, TheWorldThroughTheCameraThenTheTilesCredit) {
   EXPECT_EQ(all.back().text, "Local tiles");
 }
 
+TEST_F(SceneDrawerTest, WithoutACameraTheMenusMapShowsRoundItsPosition) {
+  MapView* map = nullptr;
+  h.LoadScene("Menu", [&](Scene& s) {
+    GameObject& mapObject = s.CreateRoot("Map");
+    map = &mapObject.AddComponent<MapView>();
+    map->tileServer.urlTemplate = "http://tiles/{z}/{x}/{y}.png";
+    map->UpdateMap(55.0057, 11.96343, 15);
+  });
+  for (const float scale : {0.01f, 0.003f}) {
+    SCOPED_TRACE(scale);
+    map->transform().localScale = {scale, scale, scale};
+    const auto all = Draw();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0].op, DrawOp::Clear);
+    EXPECT_EQ(all[1].op, DrawOp::Rect);  // the ground
+    const auto tiles = Only(all, DrawOp::Tile);
+    ASSERT_FALSE(tiles.empty());
+    bool centreCovered = false;
+    for (const Command& t : tiles) {
+      // North up: the east edge runs along the screen's x, 256 to 512 px long.
+      EXPECT_NEAR(t.numbers[4], 0, 1e-3);
+      EXPECT_GT(t.numbers[3], 256);
+      EXPECT_LE(t.numbers[3], 512.5f);
+      const float x = t.numbers[1], y = t.numbers[2], side = t.numbers[3];
+      centreCovered =
+          centreCovered || (x <= 500 && 500 <= x + side && y - side <= 1000 && 1000 <= y);
+    }
+    EXPECT_TRUE(centreCovered) << "the map's own position is at the screen's centre";
+    EXPECT_EQ(all.back().text, "© OpenStreetMap contributors");
+  }
+}
+
 TEST_F(SceneDrawerTest, CanvasesInSortingOrderAndTheirControls) {
   h.LoadScene("Menu", [&](Scene& s) {
     auto canvas = [&](const char* name, int order) -> GameObject& {
