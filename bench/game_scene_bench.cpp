@@ -9,6 +9,7 @@
 #include "engine_harness.h"
 #include "game/client_script.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "protocol/client_config.h"
 #include "protocol/wire_codec.h"
 #include "scenes/game_scene.h"
@@ -50,14 +51,14 @@ std::string GameJson(const std::string& started, bool withTrace) {
 class GameOnTheMap {
  public:
   GameOnTheMap() {
-    ClientScript::ID = "player-1";
-    MenuScript::joinedGameId = "game-1";
+    Session::Of(h.engine()).ID = "player-1";
+    Session::Of(h.engine()).joinedGameId = "game-1";
     StringMap parameters;
     parameters.Set("paramHeadStart", "60");
     parameters.Set("paramRevealTime", "30");
     parameters.Set("paramMaxGameTime", "3600");
     parameters.Set("paramGameRadius", "800");
-    ClientScript::parameters = parameters;
+    Session::Of(h.engine()).parameters = parameters;
     for (const RequestObjectSpec& spec : kRequestObjects) {
       std::vector<std::string> keys(spec.arguments, "k");
       config.functions[std::string(spec.name)] = {{Link{"http://127.0.0.1:9/api"}, "F", keys}, {}};

@@ -12,19 +12,20 @@
 namespace pursuit {
 namespace {
 
-std::vector<std::unique_ptr<Timer>> LiveTimers(int count) {
+std::vector<std::unique_ptr<Timer>> LiveTimers(Engine& engine, int count) {
   std::vector<std::unique_ptr<Timer>> timers;
   for (int i = 0; i < count; ++i) {
-    timers.push_back(std::make_unique<Timer>(Timer::TimeType::DeltaTime));
+    timers.push_back(std::make_unique<Timer>(engine, Timer::TimeType::DeltaTime));
     timers.back()->Start();
   }
   return timers;
 }
 
 void BM_TimerMakeAndDrop(benchmark::State& state) {
-  const auto live = LiveTimers(static_cast<int>(state.range(0)));
+  testing::EngineHarness h;
+  const auto live = LiveTimers(h.engine(), static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    Timer timer(Timer::TimeType::DeltaTime);
+    Timer timer(h.engine(), Timer::TimeType::DeltaTime);
     benchmark::DoNotOptimize(timer.elapsedSeconds);
   }
 }
@@ -33,9 +34,9 @@ BENCHMARK(BM_TimerMakeAndDrop)->Arg(10)->Arg(100)->Arg(1000);
 void BM_TimerDispatch(benchmark::State& state) {
   testing::EngineHarness h;
   h.LoadScene("Hub", [](Scene& s) { s.CreateRoot("MessageEvents").AddComponent<MessageEvents>(); });
-  const auto live = LiveTimers(static_cast<int>(state.range(0)));
+  const auto live = LiveTimers(h.engine(), static_cast<int>(state.range(0)));
   for (auto _ : state)
-    MessageEvents::UpdateEvent.Invoke();
+    MessageEvents::Lists(h.engine()).UpdateEvent.Invoke();
   benchmark::DoNotOptimize(live.front()->elapsedSeconds);
 }
 BENCHMARK(BM_TimerDispatch)->Arg(10)->Arg(100)->Arg(1000);

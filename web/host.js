@@ -598,6 +598,7 @@ const PursuitHost = (() => {
     console.error(message);
   }
 
+  let startGame = null;
   async function boot() {
     canvas = document.getElementById("screen");
     ctx = canvas.getContext("2d", { alpha: false });
@@ -615,14 +616,16 @@ const PursuitHost = (() => {
     wireTextEntry(document.getElementById("entry"));
     wirePointers();
     const code = (new URLSearchParams(window.location.search).get("join") || "").replace(/[^A-Za-z0-9-]/g, "").slice(0, 32);
-    const args = [config, window.location.origin, window.location.host, code].map((v) => module.allocateUTF8(v));
-    const error = module._pursuit_start(...args);
-    args.forEach((p) => module._free(p));
-    if (error) {
+    startGame = (joinCode) => {
+      const args = [config, window.location.origin, window.location.host, joinCode].map((v) => module.allocateUTF8(v));
+      const error = module._pursuit_start(...args);
+      args.forEach((p) => module._free(p));
+      if (!error) return true;
       fail("Pursuit could not start: " + module.UTF8ToString(error));
       module._free(error);
-      return;
-    }
+      return false;
+    };
+    if (!startGame(code)) return;
     document.getElementById("status").style.display = "none";
     addEventListener("resize", resize);
     document.addEventListener("visibilitychange", onVisibility);
@@ -641,6 +644,12 @@ const PursuitHost = (() => {
       return out;
     },
     drawList: decodedDrawList,
+    // Takes the running game down and starts a fresh one on the same page.
+    restart() {
+      text.close();
+      module._pursuit_stop();
+      return startGame("");
+    },
     // Main-thread milliseconds of the last frames (engine step, drawing, canvas calls).
     frameTimes: () => frameTimes.slice(),
     imageCacheSize: () => images.size,

@@ -8,6 +8,7 @@
 #include "game/client_script.h"
 #include "loading/scene_loader.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "platform/headless/frame_driver.h"
 #include "platform/headless/script_runner.h"
@@ -34,10 +35,10 @@ SceneLoader* SettledLoader(ScriptRunner& runner) {
 }
 
 // The cross-scene fields a script may set, by their class-qualified names.
-const std::map<std::string, std::function<void(const std::string&)>>& Settable() {
-  static const std::map<std::string, std::function<void(const std::string&)>> fields{
-      {"MenuScript.joinedGameId", [](const std::string& v) { MenuScript::joinedGameId = v; }},
-      {"ClientScript.ID", [](const std::string& v) { ClientScript::ID = v; }},
+const std::map<std::string, std::function<void(Session&, const std::string&)>>& Settable() {
+  static const std::map<std::string, std::function<void(Session&, const std::string&)>> fields{
+      {"MenuScript.joinedGameId", [](Session& s, const std::string& v) { s.joinedGameId = v; }},
+      {"ClientScript.ID", [](Session& s, const std::string& v) { s.ID = v; }},
   };
   return fields;
 }
@@ -74,7 +75,9 @@ void AddGameCommands(ScriptRunner& runner) {
         }
         return std::nullopt;
       },
-      [](const ScriptLine& l) { Settable().at(l.words[0])(l.words[1]); });
+      [&runner](const ScriptLine& l) {
+        Settable().at(l.words[0])(Session::Of(runner.engine()), l.words[1]);
+      });
 }
 
 }  // namespace pursuit

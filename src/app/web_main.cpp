@@ -118,6 +118,12 @@ EMSCRIPTEN_KEEPALIVE char* pursuit_start(const char* configText, const char* ori
   }
 }
 
+// Ends the game: the engine takes every scene down through the normal destroy path while the
+// page's services still exist. pursuit_start may start a new one.
+EMSCRIPTEN_KEEPALIVE void pursuit_stop() {
+  host.reset();
+}
+
 // One frame; draws it unless the page is hidden.
 EMSCRIPTEN_KEEPALIVE void pursuit_frame(int draw) {
   if (!host)

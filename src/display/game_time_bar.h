@@ -3,13 +3,14 @@
 
 #include "loading/i_react_after_load.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/slider.h"
 
 namespace pursuit {
 
 class GameTimeBar : public Component, public IReactAfterLoad {
  public:
-  Slider* slider = nullptr;
+  Handle<Slider> slider;
   bool loadFinished = false;
 
   void LoadFinished() override { loadFinished = true; }

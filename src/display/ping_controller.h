@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/resources.h"
 #include "platform/sprite_renderer.h"
 
@@ -16,7 +17,7 @@ class PingController : public Component {
 
   Color color{1, 1, 1, 1};
   std::int32_t spriteIndex = 0;
-  SpriteRenderer* pingIcon = nullptr;
+  Handle<SpriteRenderer> pingIcon;
   // One picture per ping kind.
   std::vector<const Sprite*> sprites;
   // Game time at creation.

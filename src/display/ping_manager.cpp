@@ -9,6 +9,7 @@
 #include "game/player_controller.h"
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "protocol/number_format.h"
@@ -23,7 +24,7 @@ bool PingManager::IntervalPassed() const {
 
 void PingManager::Update() {
   if (IntervalPassed())
-    StartTask(getPings.Send({MenuScript::joinedGameId}));
+    StartTask(getPings.Send(*this, {session().joinedGameId}));
   const std::vector<Touch>& touches = engine().touches();
   std::size_t down = 0;
   for (const Touch& t : touches)
@@ -41,18 +42,18 @@ void PingManager::Update() {
 
 bool PingManager::OutlawDuringGame() const {
   const std::string* text =
-      ClientScript::parameters ? ClientScript::parameters->Find("paramMaxGameTime") : nullptr;
+      session().parameters ? session().parameters->Find("paramMaxGameTime") : nullptr;
   const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
   // Without the game length nothing may be shown or opened yet.
   if (!M)
     return true;
-  if (!clientScript || !ClientScript::ID)
+  if (!clientScript || !session().ID)
     return false;
   for (const PlayerController* marker : clientScript->players) {
-    if (marker->id != *ClientScript::ID)
+    if (marker->id != *session().ID)
       continue;
     const double elapsed =
-        std::chrono::duration<double>(engine().time().utcNow - ClientScript::startTime).count();
+        std::chrono::duration<double>(engine().time().utcNow - session().startTime).count();
     return marker->playerType == PlayerType::outlaw && elapsed < *M;
   }
   return false;
@@ -70,13 +71,12 @@ void PingManager::SpawnPingSelector(Vec2 position) {
   pingButtons->SetActive(true);
 }
 
-Color PingManager::SenderColor(const std::string& sender) {
-  for (const PlayerAndColorIndex& p : PlayersJoinedScript::players) {
+Color PingManager::SenderColor(const std::string& sender) const {
+  for (const PlayerAndColorIndex& p : session().players) {
     if (p.playerId != sender)
       continue;
-    if (p.colorIndex >= 0 &&
-        static_cast<std::size_t>(p.colorIndex) < PlayersJoinedScript::playerColors.size())
-      return PlayersJoinedScript::playerColors[static_cast<std::size_t>(p.colorIndex)];
+    if (p.colorIndex >= 0 && static_cast<std::size_t>(p.colorIndex) < session().playerColors.size())
+      return session().playerColors[static_cast<std::size_t>(p.colorIndex)];
     break;
   }
   return kUnknownSenderColor;
@@ -98,9 +98,8 @@ void PingManager::SpawnPings(const std::optional<std::vector<Ping>>& pings) {
       return;
     }
     const std::string sender = ping.Id.value_or("");
-    log().Info("Joined players: " + std::to_string(PlayersJoinedScript::players.size()) +
-               ", ping from " + sender + " at " + FormatPosition(ping.x) + " " +
-               FormatPosition(ping.y));
+    log().Info("Joined players: " + std::to_string(session().players.size()) + ", ping from " +
+               sender + " at " + FormatPosition(ping.x) + " " + FormatPosition(ping.y));
     controller->SetColor(SenderColor(sender));
     marker->transform().SetPosition({ping.x, ping.y, 0});
     controller->SetSpriteIndex(ping.pingType);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 #include "protocol/rest_get.h"
 #include "protocol/uuid.h"
@@ -27,8 +29,8 @@ class PingManager : public Component {
   // The template of a ping marker, registered with the resources.
   std::string pingTemplate = kPingTemplate;
   // Holds the PingMenu.
-  GameObject* pingButtons = nullptr;
-  ClientScript* clientScript = nullptr;
+  Handle<GameObject> pingButtons;
+  Handle<ClientScript> clientScript;
   float interval = 1;
   std::vector<Uuid> spawnedPings;
   RestGET<std::vector<Ping>> getPings;
@@ -42,9 +44,11 @@ class PingManager : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   // The Outlaw sees and sends no pings while the game runs.
   bool OutlawDuringGame() const;
-  static Color SenderColor(const std::string& sender);
+  Color SenderColor(const std::string& sender) const;
 };
 
 }  // namespace pursuit

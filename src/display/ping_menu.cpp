@@ -2,13 +2,15 @@
 
 #include "game/client_script.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "protocol/number_format.h"
 
 namespace pursuit {
 
 void PingMenu::SendPing(std::int32_t pingIndex) {
-  StartTask(sendSetPing.Send({MenuScript::joinedGameId, ClientScript::ID.value_or(""), pingIndex,
-                              FormatPosition(spawnPosition.x), FormatPosition(spawnPosition.y)}));
+  StartTask(sendSetPing.Send(
+      *this, {Session::Of(engine()).joinedGameId, Session::Of(engine()).ID.value_or(""), pingIndex,
+              FormatPosition(spawnPosition.x), FormatPosition(spawnPosition.y)}));
 }
 
 }  // namespace pursuit

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 #include "protocol/rest_send.h"
 
@@ -14,7 +15,7 @@ namespace pursuit {
 class PingMenu : public Component {
  public:
   RestSEND sendSetPing;
-  std::vector<GameObject*> buttons;
+  std::vector<Handle<GameObject>> buttons;
   // World position of the tap that opened the menu.
   Vec3 spawnPosition{};
 

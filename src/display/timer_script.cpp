@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/client_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "protocol/number_format.h"
 
@@ -33,16 +34,17 @@ void TimerScript::SetHeadStart(const std::optional<StringMap>& parameters) {
 }
 
 void TimerScript::Update() {
-  if (!ClientScript::parameters)
+  if (!Session::Of(engine()).parameters)
     return;
   // Before the first game state the start time is still the earliest date (or, on a later visit,
   // the previous game's until the first answer): the display keeps what it shows.
-  if (ClientScript::startTime == kEarliestDateTime)
+  if (Session::Of(engine()).startTime == kEarliestDateTime)
     return;
   const double E =
-      std::chrono::duration<double>(engine().time().utcNow - ClientScript::startTime).count();
-  const auto R = ReadSeconds(*ClientScript::parameters, "paramRevealTime");
-  const auto H = ReadSeconds(*ClientScript::parameters, "paramHeadStart");
+      std::chrono::duration<double>(engine().time().utcNow - Session::Of(engine()).startTime)
+          .count();
+  const auto R = ReadSeconds(*Session::Of(engine()).parameters, "paramRevealTime");
+  const auto H = ReadSeconds(*Session::Of(engine()).parameters, "paramHeadStart");
   if (!R || !H)
     return;
   headStart = *H;

@@ -70,7 +70,7 @@ void TutorialScript::OnEndDrag(const PointerEventData& data) {
 }
 
 void TutorialScript::OnClickEndTutorial() {
-  SceneLoader::Instance().LoadScene("MenuScene", "LoadingScreen");
+  SceneLoader::Instance(engine()).LoadScene("MenuScene", "LoadingScreen");
 }
 
 void TutorialScript::NewSmoothMove(Vec3 startpos, Vec3 endpos) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/pointer_events.h"
 #include "platform/vector_math.h"
 #include "util/cubic_function.h"
@@ -52,7 +53,7 @@ class TutorialScript : public Component,
  private:
   void SetStripPosition(Vec3 position);
   float ScreenWidth() const;
-  RectTransform* strip = nullptr;
+  Handle<RectTransform> strip;
 };
 
 }  // namespace pursuit

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "game/disappering_text.h"
@@ -11,6 +12,7 @@
 #include "location/border_script.h"
 #include "location/gps.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -42,9 +44,8 @@ double SecondsSince(UtcInstant now, UtcInstant start) {
   return std::chrono::duration<double>(now - start).count();
 }
 
-bool HoldsUnused(const ItemResponse& item) {
-  return item.activated == 0 && item.ownerId && ClientScript::ID &&
-         *item.ownerId == *ClientScript::ID;
+bool HoldsUnused(const ItemResponse& item, const std::optional<std::string>& playerId) {
+  return item.activated == 0 && item.ownerId && playerId && *item.ownerId == *playerId;
 }
 
 std::string Replace(std::string text, const std::string& placeholder, const std::string& value) {
@@ -60,12 +61,12 @@ bool ClientScript::IntervalPassed() const {
   return pursuit::IntervalPassed(interval, engine().time());
 }
 
-Vec2 ClientScript::LastLocation() {
-  return GPS::ToXY(GPS::Location());
+Vec2 ClientScript::LastLocation() const {
+  return GPS::ToXY(GPS::Location(engine()));
 }
 
-LocationFix ClientScript::LastPosition() {
-  return GPS::Location();
+LocationFix ClientScript::LastPosition() const {
+  return GPS::Location(engine());
 }
 
 Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
@@ -76,19 +77,18 @@ Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
 }
 
 MapView* ClientScript::Map() const {
-  GameObject* map = engine().Find("Map");
-  return map ? map->GetComponent<MapView>() : nullptr;
+  return map;
 }
 
 GameObject* ClientScript::MapWorld() const {
-  return engine().Find("MapWorld");
+  return mapWorld;
 }
 
 Vec3 ClientScript::WorldPosition(float latitude, float longitude) const {
-  MapView* map = Map();
-  if (!map)
+  MapView* view = Map();
+  if (!view)
     throw std::runtime_error("the game scene has no object \"Map\" with a MapView");
-  return map->GeoToWorldPosition(latitude, longitude);
+  return view->GeoToWorldPosition(latitude, longitude);
 }
 
 void ClientScript::Vibrate() {
@@ -113,8 +113,8 @@ void ClientScript::Start() {
                                            {1, 1, 1, 1}});
   Show(itemButton, false);
   Show(ResultsButton, false);
-  MenuScript::gameCreatorIsRestarting = false;
-  StartTask(getParameters.Send({MenuScript::joinedGameId}));
+  session().gameCreatorIsRestarting = false;
+  StartTask(getParameters.Send(*this, {session().joinedGameId}));
   SendAndGetData();
 }
 
@@ -124,19 +124,20 @@ void ClientScript::Update() {
 }
 
 void ClientScript::SendAndGetData() {
-  if (GPS::Available()) {
+  if (GPS::Available(engine())) {
     const Vec2 xy = LastLocation();
     const LocationFix fix = LastPosition();
-    StartTask(sendPlayerData.Send({ID.value_or(""), FormatPosition(xy.x), FormatPosition(xy.y),
-                                   FormatPosition(fix.latitude), FormatPosition(fix.longitude), 0,
-                                   1, MenuScript::joinedGameId}));
+    StartTask(
+        sendPlayerData.Send(*this, {session().ID.value_or(""), FormatPosition(xy.x),
+                                    FormatPosition(xy.y), FormatPosition(fix.latitude),
+                                    FormatPosition(fix.longitude), 0, 1, session().joinedGameId}));
   }
-  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 0}));
-  StartTask(getItems.Send({MenuScript::joinedGameId}));
+  StartTask(getPlayerData.Send(*this, {session().joinedGameId, 0}));
+  StartTask(getItems.Send(*this, {session().joinedGameId}));
 }
 
 void ClientScript::ApplyParameters(const std::optional<StringMap>& paramsDict) {
-  parameters = paramsDict;
+  session().parameters = paramsDict;
   if (!paramsDict)
     return;
   const std::string* radius = paramsDict->Find("paramGameRadius");
@@ -164,12 +165,12 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
 
   if (LastCenterLatitude != gameData->centerLatitude ||
       LastCenterLongitude != gameData->centerLongitude)
-    mapNeedsCentering = true;
-  if (mapNeedsCentering) {
-    if (MapView* map = Map()) {
-      map->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
-      map->UpdateMap(gameData->centerLatitude, gameData->centerLongitude, mapZoom);
-      mapNeedsCentering = false;
+    session().mapNeedsCentering = true;
+  if (session().mapNeedsCentering) {
+    if (MapView* view = Map()) {
+      view->SetCenterLatitudeLongitude(gameData->centerLatitude, gameData->centerLongitude);
+      view->UpdateMap(gameData->centerLatitude, gameData->centerLongitude, session().mapZoom);
+      session().mapNeedsCentering = false;
       LastCenterLatitude = gameData->centerLatitude;
       LastCenterLongitude = gameData->centerLongitude;
       log().Info("Map was updated");
@@ -181,20 +182,21 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
   if (!started)
     return;
-  startTime = *started;
-  const double E = SecondsSince(engine().time().utcNow, startTime);
+  session().startTime = *started;
+  const double E = SecondsSince(engine().time().utcNow, session().startTime);
 
   const Player* me = nullptr;
   const std::vector<Player> none;
   const std::vector<Player>& list = gameData->Players ? *gameData->Players : none;
   for (const Player& p : list) {
-    if (p.id && ID && *p.id == *ID) {
+    if (p.id && session().ID && *p.id == *session().ID) {
       me = &p;
       break;
     }
   }
 
-  const std::string* headStartText = parameters ? parameters->Find("paramHeadStart") : nullptr;
+  const std::string* headStartText =
+      session().parameters ? session().parameters->Find("paramHeadStart") : nullptr;
   const auto headStart = headStartText ? ParseWholeNumber(*headStartText) : std::nullopt;
   if (!headStart)
     return;
@@ -260,7 +262,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
     m->speed = p.speed;
     const Vec3 W = WorldPosition(p.latitude, p.longitude);
     if (!revealText) {
-      revealText = parameters->Find("paramRevealTime");
+      revealText = session().parameters->Find("paramRevealTime");
       if (!revealText)
         return;
     }
@@ -276,7 +278,10 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       if (k > static_cast<float>(lastTime)) {
         m->MoveInstant({W.x, W.y});
         m->RotateInstant(p.direction);
-        lastTime = static_cast<std::int32_t>(k);
+        // A reveal time of 0 makes k infinite: no count can pass it, so every answer after the
+        // head start reveals (and converting it would be undefined).
+        if (k < static_cast<float>(std::numeric_limits<std::int32_t>::max()))
+          lastTime = static_cast<std::int32_t>(k);
       }
     }
     m->SetColor(p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex)
@@ -307,8 +312,8 @@ void ClientScript::CreatePlayer(const GameData& /*gameData*/, const Player& play
 void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer) {
   std::int32_t held = 0;
   for (const ItemResponse& item : itemsInGame)
-    held += HoldsUnused(item) ? 1 : 0;
-  itemCount = held;
+    held += HoldsUnused(item, session().ID) ? 1 : 0;
+  session().itemCount = held;
   if (numberUpdatePlayer == 0)
     return;
   log().Info("In Update items");
@@ -316,7 +321,7 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
 
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
-    holds = holds || HoldsUnused(item);
+    holds = holds || HoldsUnused(item, session().ID);
     if (item.activated != 1)
       continue;
     const std::string text = item.itemId.ToString();
@@ -378,7 +383,7 @@ void ClientScript::CreateItem(const ItemResponse& item) {
 void ClientScript::ActivateItemButtonClicked() {
   const ItemResponse* chosen = nullptr;
   for (const ItemResponse& item : itemsInGame) {
-    if (HoldsUnused(item)) {
+    if (HoldsUnused(item, session().ID)) {
       chosen = &item;
       break;
     }
@@ -386,7 +391,7 @@ void ClientScript::ActivateItemButtonClicked() {
   if (!chosen)
     return;
   std::string lat = "0", lon = "0", x = "0", y = "0";
-  if (GPS::Available()) {
+  if (GPS::Available(engine())) {
     const LocationFix fix = LastPosition();
     const Vec2 xy = LastLocation();
     lat = FormatPosition(fix.latitude);
@@ -396,7 +401,7 @@ void ClientScript::ActivateItemButtonClicked() {
   }
   log().Info("Activating item: " + chosen->itemId.ToString() + " " + lon + " " + lat + " " + x +
              " " + y);
-  StartTask(activateItem.Send({chosen->itemId, lat, lon, x, y}));
+  StartTask(activateItem.Send(*this, {chosen->itemId, lat, lon, x, y}));
 }
 
 void ClientScript::TryCatch() {
@@ -405,8 +410,8 @@ void ClientScript::TryCatch() {
 
 FrameTask ClientScript::SendTryCatch() {
   HttpRequest request;
-  request.url = Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(ID.value_or(""))), "{1}",
-                        PercentEncode(MenuScript::joinedGameId));
+  request.url = Replace(Replace(urlSendTryCatch, "{0}", PercentEncode(session().ID.value_or(""))),
+                        "{1}", PercentEncode(session().joinedGameId));
   request.timeoutSeconds = kTryCatchTimeout;
   const std::unique_ptr<HttpCall> call = engine().http().Send(std::move(request));
   HttpCall* pending = call.get();
@@ -449,7 +454,7 @@ void ClientScript::GameOver(const GameData& gameData) {
   }
   Vibrate();
   log().Info("Getting Trace");
-  StartTask(getPlayerData.Send({MenuScript::joinedGameId, 1}));
+  StartTask(getPlayerData.Send(*this, {session().joinedGameId, 1}));
   Show(gameTimeBar, false);
   Show(ResultsButton, true);
   SetLabel(WinnerTeamTxt, "Game won by\n" + winner);
@@ -499,23 +504,23 @@ void ClientScript::CreateTrace(const std::optional<GameData>& gameData) {
 }
 
 void ClientScript::LoadMenu() {
-  SceneLoader::Instance().LoadScene("MenuScene", "LoadingScreen");
+  SceneLoader::Instance(engine()).LoadScene("MenuScene", "LoadingScreen");
 }
 
 void ClientScript::MenuButtonClicked() {
-  MenuScript::autoJoinNewGame = "";
-  MenuScript::gameCreatorIsRestarting = false;
+  session().autoJoinNewGame = "";
+  session().gameCreatorIsRestarting = false;
   LoadMenu();
 }
 
 void ClientScript::CreateNewGameButton() {
-  MenuScript::autoJoinNewGame = "";
-  MenuScript::gameCreatorIsRestarting = true;
+  session().autoJoinNewGame = "";
+  session().gameCreatorIsRestarting = true;
   LoadMenu();
 }
 
 void ClientScript::JoinNewGameButton() {
-  StartTask(getFollowingGame.Send({MenuScript::joinedGameId}));
+  StartTask(getFollowingGame.Send(*this, {session().joinedGameId}));
 }
 
 void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
@@ -523,7 +528,7 @@ void ClientScript::GetFollowingGame(const std::optional<StringClass>& newGame) {
     return;
   const std::string key = newGame->gameKey.value_or("");
   log().Info("Client joining: " + key);
-  MenuScript::autoJoinNewGame = key;
+  session().autoJoinNewGame = key;
   LoadMenu();
 }
 

@@ -1,6 +1,6 @@
-// The game scene's controller. Its class-wide fields carry the player, the game's start and its
-// parameters to every component of the game scene, and are set by the lobby before the scene
-// loads.
+// The game scene's controller. Its cross-scene fields (ID, startTime, parameters, ... in the
+// engine's Session) carry the player, the game's start and its parameters to every component of
+// the game scene, and are set by the lobby before the scene loads.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
 #include "platform/frame_task.h"
 #include "platform/frame_time.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/location_service.h"
 #include "platform/sprite_renderer.h"
 #include "platform/vector_math.h"
@@ -32,14 +34,6 @@ class PlayerController;
 
 class ClientScript : public Component {
  public:
-  // Kept for the whole program run (main thread only).
-  static inline bool mapNeedsCentering = true;
-  static inline float mapZoom = 14;
-  static inline std::optional<std::string> ID;
-  static inline UtcInstant startTime = kEarliestDateTime;
-  static inline std::optional<StringMap> parameters;
-  static inline std::int32_t itemCount = 0;
-
   static constexpr const char* kPlayerTemplate = "Player";
   static constexpr const char* kPoisonTemplate = "Poison";
   static constexpr const char* kTraceTemplate = "Trace";
@@ -48,26 +42,28 @@ class ClientScript : public Component {
   static constexpr double kTryCatchTimeout = 4;
 
   // Configured with the scene.
-  BorderScript* border = nullptr;
-  SpriteRenderer* borderSprite = nullptr;
-  GameObject* itemButton = nullptr;
-  GameObject* ResultsButton = nullptr;
-  GameObject* GameOverPanel = nullptr;
-  GameObject* WinnerTeamTxt = nullptr;
-  GameObject* WinConditionTxt = nullptr;
-  GameObject* PlayerDistanceLeft = nullptr;
-  GameObject* PlayerDistanceRight = nullptr;
-  GameObject* CountdownDescription = nullptr;
-  GameObject* CountdownTimer = nullptr;
-  GameObject* gameTimeBar = nullptr;
-  std::vector<PlayerController*> players;
-  std::vector<ItemController*> items;
+  Handle<MapView> map;          // on the scene object "Map"
+  Handle<GameObject> mapWorld;  // "MapWorld", the parent of markers, items and paths
+  Handle<BorderScript> border;
+  Handle<SpriteRenderer> borderSprite;
+  Handle<GameObject> itemButton;
+  Handle<GameObject> ResultsButton;
+  Handle<GameObject> GameOverPanel;
+  Handle<GameObject> WinnerTeamTxt;
+  Handle<GameObject> WinConditionTxt;
+  Handle<GameObject> PlayerDistanceLeft;
+  Handle<GameObject> PlayerDistanceRight;
+  Handle<GameObject> CountdownDescription;
+  Handle<GameObject> CountdownTimer;
+  Handle<GameObject> gameTimeBar;
+  std::vector<Handle<PlayerController>> players;
+  std::vector<Handle<ItemController>> items;
   std::vector<ItemResponse> itemsInGame;
   float interval = 1;
   float LastCenterLatitude = 0;
   float LastCenterLongitude = 0;
   std::vector<Color> playerColors;
-  DisapperingText* newsText = nullptr;
+  Handle<DisapperingText> newsText;
   bool gameOver = false;
   RestGET<GameData> getPlayerData;
   RestGET<StringClass> getFollowingGame;
@@ -97,8 +93,8 @@ class ClientScript : public Component {
   void JoinNewGameButton();
   void GetFollowingGame(const std::optional<StringClass>& newGame);
 
-  static Vec2 LastLocation();
-  static LocationFix LastPosition();
+  Vec2 LastLocation() const;
+  LocationFix LastPosition() const;
   // The colour of a table index. An index outside the table wraps round it (modulo its size),
   // so a ninth player or a stray index still gets a distinct hunter colour, never the Outlaw's
   // black and never a crash.
@@ -110,6 +106,8 @@ class ClientScript : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   MapView* Map() const;
   GameObject* MapWorld() const;
   Vec3 WorldPosition(float latitude, float longitude) const;

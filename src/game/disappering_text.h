@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/text.h"
 
 namespace pursuit {
@@ -16,7 +17,7 @@ class DisapperingText : public Component {
   // Game time at which the text goes out.
   float clearTime = 0;
   // A backdrop shown while a text is up; optional.
-  GameObject* panel = nullptr;
+  Handle<GameObject> panel;
 
   Text* GetText() const { return GetComponent<Text>(); }
   void SetText(const std::string& text) { SetText(text, timeBeforeDisappering); }

@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/frame_time.h"
+#include "platform/handle.h"
 #include "platform/sprite_renderer.h"
 #include "platform/vector_math.h"
 #include "platform/world_text.h"
@@ -23,7 +24,7 @@ class ItemController : public Component {
   std::string itemId;
   UtcInstant ActivatedTime = kEarliestDateTime;
   Vec2 targetPosition{};
-  WorldText* nameLabel = nullptr;
+  Handle<WorldText> nameLabel;
   std::int32_t CountdownTime = 45;
 
   void Move(Vec2 pos) { targetPosition = pos; }

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "game/client_script.h"
+#include "menu/session.h"
 
 namespace pursuit {
 
 void ItemCounter::Update() {
   if (Text* label = GetText())
-    label->text = std::to_string(ClientScript::itemCount);
+    label->text = std::to_string(Session::Of(engine()).itemCount);
 }
 
 }  // namespace pursuit

@@ -4,6 +4,7 @@
 
 #include "location/transform_with_camera.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 
 namespace pursuit {
@@ -12,7 +13,7 @@ class NameLabelOffset : public Component {
  public:
   Vec2 offset{};
   // Its camera is the map camera.
-  TransformWithCamera* tfc = nullptr;
+  Handle<TransformWithCamera> tfc;
 
  protected:
   void Update() override;

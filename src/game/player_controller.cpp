@@ -5,6 +5,7 @@
 #include "game/client_script.h"
 #include "location/camera_controller.h"
 #include "location/gps.h"
+#include "menu/session.h"
 #include "platform/transform.h"
 #include "protocol/name_codec.h"
 
@@ -49,8 +50,8 @@ void PlayerController::Start() {
     nameLabel->fontSize = 2;
     nameLabel->text = Base64Decode(playerName);
   }
-  if (ClientScript::ID && id == *ClientScript::ID)
-    CameraController::Instance().target = &gameObject();
+  if (Session::Of(engine()).ID && id == *Session::Of(engine()).ID)
+    CameraController::Instance(engine()).target = &gameObject();
 }
 
 void PlayerController::Update() {
@@ -62,8 +63,8 @@ void PlayerController::Update() {
   const Vec2 next = here + (targetPosition - here) * kGlideFactor;
   transform().SetPosition({next.x, next.y, 0});
 
-  if (ClientScript::ID && id == *ClientScript::ID) {
-    transform().SetRotation(-GPS::Compass());
+  if (Session::Of(engine()).ID && id == *Session::Of(engine()).ID) {
+    transform().SetRotation(-GPS::Compass(engine()));
     return;
   }
   if (speed == 0)

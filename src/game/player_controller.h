@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/sprite_renderer.h"
 #include "platform/vector_math.h"
 #include "platform/world_text.h"
@@ -25,8 +26,8 @@ class PlayerController : public Component {
   std::string playerName;  // Base64 name
   std::int32_t isDead = 0;
   PlayerType playerType = PlayerType::bountyHunter;
-  GameObject* arrow = nullptr;
-  WorldText* nameLabel = nullptr;
+  Handle<GameObject> arrow;
+  Handle<WorldText> nameLabel;
   Vec2 targetPosition{};
   float targetRotation = 0;  // degrees clockwise from north
   float speed = 0;

@@ -8,7 +8,7 @@ void LoadingBar::Update() {
   if (!slider)
     return;
   const float v = slider->value();
-  slider->SetValue(v + (SceneLoader::Instance().progress - v) * 0.1f);
+  slider->SetValue(v + (SceneLoader::Instance(engine()).progress - v) * 0.1f);
 }
 
 }  // namespace pursuit

@@ -3,14 +3,15 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
 class LoadingScreenScript : public Component {
  public:
   // The first label on or under each shows its text.
-  GameObject* Version = nullptr;
-  GameObject* Build = nullptr;
+  Handle<GameObject> Version;
+  Handle<GameObject> Build;
 
  protected:
   void Awake() override;

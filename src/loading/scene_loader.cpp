@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "loading/i_require_load.h"
 #include "platform/debug_log.h"
 #include "platform/engine.h"
+#include "platform/handle.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 
@@ -40,10 +40,10 @@ std::string SceneLabel(const std::string& name) {
   return "'" + name + "'";
 }
 
-// A load-requiring component the get-ready phase waits for, known by its component so that one
+// A load-requiring component the get-ready phase waits for, held by handle so that one
 // destroyed while it is waited for is noticed instead of being read.
 struct Awaited {
-  const Component* component;
+  Handle<Component> component;
   float estimate;
 };
 
@@ -58,18 +58,11 @@ float Sum(const std::vector<Awaited>& awaited, Term term) {
 
 // The clamped progress of each awaited component; one that has been destroyed counts as done,
 // so that the change still ends.
-std::vector<float> ProgressOf(const Engine& engine, const std::vector<Awaited>& awaited) {
-  std::unordered_set<const Component*> alive;
-  engine.ForEachObject([&](GameObject& o) {
-    for (const auto& c : o.components()) {
-      if (!c->destroyed())
-        alive.insert(c.get());
-    }
-  });
+std::vector<float> ProgressOf(const std::vector<Awaited>& awaited) {
   std::vector<float> progress;
   for (const Awaited& a : awaited) {
-    const auto* load =
-        alive.count(a.component) != 0 ? dynamic_cast<const IRequireLoad*>(a.component) : nullptr;
+    const Component* c = a.component;
+    const auto* load = c && !c->destroyed() ? dynamic_cast<const IRequireLoad*>(c) : nullptr;
     progress.push_back(load ? std::clamp(load->Progress(), 0.0f, 1.0f) : 1.0f);
   }
   return progress;
@@ -95,7 +88,7 @@ void SceneLoader::CheckVersionAndLoadFirstScene() {
   log().Info("Checking VERSION: " + Version);
   const std::string deviceId = engine().device().UniqueId();
   log().Info("Device id: " + deviceId);
-  StartTask(checkValidVersion.Send({Version, deviceId}));
+  StartTask(checkValidVersion.Send(*this, {Version, deviceId}));
 }
 
 void SceneLoader::ValidResponse(const std::optional<VersionResponse>& resp) {
@@ -217,13 +210,13 @@ FrameTask SceneLoader::OnLoad(SceneKey scene) {
   std::vector<Awaited> awaited;
   for (const auto& root : loaded->roots()) {
     for (IRequireLoad* c : root->GetComponentsInChildren<IRequireLoad>())
-      awaited.push_back({dynamic_cast<const Component*>(c), c->EstimatedLoadTime()});
+      awaited.push_back({dynamic_cast<Component*>(c), c->EstimatedLoadTime()});
   }
 
   if (!awaited.empty()) {
     const float E = Sum(awaited, [](const Awaited& a) { return a.estimate; });
     auto S = [&] {
-      const std::vector<float> done = ProgressOf(engine(), awaited);
+      const std::vector<float> done = ProgressOf(awaited);
       std::size_t i = 0;
       return Sum(awaited, [&](const Awaited& a) { return done[i++] * a.estimate; });
     };

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/frame_task.h"
+#include "platform/handle.h"
 #include "protocol/rest_get.h"
 #include "protocol/wire_records.h"
 #include "util/singleton.h"
@@ -33,7 +34,7 @@ class SceneLoader : public Singleton<SceneLoader> {
   // goes to ValidResponse and its error event to VersionCheckError.
   RestGET<VersionResponse> checkValidVersion;
   // The update notice, hidden until the backend demands an update.
-  GameObject* UpdateText = nullptr;
+  Handle<GameObject> UpdateText;
   // Progress of the change under way, 0 to 1; exactly 1 only once the change is over. Written
   // only by the loader.
   float progress = 0;

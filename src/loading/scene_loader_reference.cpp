@@ -7,11 +7,11 @@
 namespace pursuit {
 
 void SceneLoaderReference::LoadScene(int scene, int loadingScene) const {
-  SceneLoader::Instance().LoadScene(scene, loadingScene);
+  SceneLoader::Instance(engine_).LoadScene(scene, loadingScene);
 }
 
 void SceneLoaderReference::LoadScene(std::string scene, std::string loadingScene) const {
-  SceneLoader::Instance().LoadScene(std::move(scene), std::move(loadingScene));
+  SceneLoader::Instance(engine_).LoadScene(std::move(scene), std::move(loadingScene));
 }
 
 }  // namespace pursuit

@@ -5,7 +5,7 @@
 namespace pursuit {
 
 void WarningScript::OnClickOK() {
-  SceneLoader::Instance().LoadScene("MenuScene", "LoadingScreen");
+  SceneLoader::Instance(engine()).LoadScene("MenuScene", "LoadingScreen");
 }
 
 }  // namespace pursuit

@@ -4,13 +4,14 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
 class BorderScript : public Component {
  public:
   // The map's object; its horizontal scale turns map units into world units.
-  GameObject* map = nullptr;
+  Handle<GameObject> map;
 
   // The circle's picture is one unit across, so its scale is its diameter in world units.
   float Radius() const;

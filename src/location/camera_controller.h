@@ -7,6 +7,7 @@
 #include "loading/i_react_after_load.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "util/singleton.h"
 
 namespace pursuit {
@@ -16,13 +17,13 @@ class CameraController : public Singleton<CameraController>, public IReactAfterL
   static constexpr const char* kGameRadiusKey = "paramGameRadius";
 
   // What the camera follows; the own player marker sets it when it starts.
-  GameObject* target = nullptr;
+  Handle<GameObject> target;
   // Kept the size of the view.
-  GameObject* GPSBorder = nullptr;
+  Handle<GameObject> GPSBorder;
   // Orthographic size limits.
   float zoomMin = 0;
   float zoomMax = 5;
-  Camera* camera = nullptr;
+  Handle<Camera> camera;
 
   // The camera's orthographic size. Setting clamps it into the limits and resizes the border.
   float Zoom() const;

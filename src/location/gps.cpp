@@ -51,32 +51,32 @@ struct Quaternion {
 const PlatformDict<float> GPS::lerpinessDict{{{Platform::IOS, 0.15f}, {Platform::Android, 0.05f}},
                                              0.0f};
 
-bool GPS::Available() {
-  return Engine::Current().location().Status() == LocationStatus::Running;
+bool GPS::Available(Engine& engine) {
+  return engine.location().Status() == LocationStatus::Running;
 }
 
-LocationFix GPS::Location() {
-  return Engine::Current().location().LastFix();
+LocationFix GPS::Location(Engine& engine) {
+  return engine.location().LastFix();
 }
 
-LocationFix GPS::FirstLocation() {
-  return firstLocation;
+LocationFix GPS::FirstLocation(Engine& engine) {
+  return RunOf(engine).firstLocation;
 }
 
-float GPS::Compass() {
-  return lerpedCompass;
+float GPS::Compass(Engine& engine) {
+  return RunOf(engine).lerpedCompass;
 }
 
-float GPS::LerpedCompass() {
-  return lerpedCompass;
+float GPS::LerpedCompass(Engine& engine) {
+  return RunOf(engine).lerpedCompass;
 }
 
-float GPS::UnlerpedCompass() {
-  return Engine::Current().compass().TrueHeading();
+float GPS::UnlerpedCompass(Engine& engine) {
+  return engine.compass().TrueHeading();
 }
 
-float GPS::Lerpiness() {
-  return lerpinessDict.Value();
+float GPS::Lerpiness(Engine& engine) {
+  return lerpinessDict.Value(engine);
 }
 
 Vec3 GPS::ToXYZ(float latitude, float longitude) {
@@ -103,16 +103,11 @@ Vec2 GPS::ToXY(const LocationFix& fix) {
   return ToXY(fix.latitude, fix.longitude);
 }
 
-void GPS::Initialize() {
-  firstLocation = Location();
-  lerpedCompass = UnlerpedCompass();
-  initialized = true;
-}
-
-void GPS::ResetRun() {
-  initialized = false;
-  firstLocation = {};
-  lerpedCompass = 0;
+void GPS::Initialize(Engine& engine) {
+  Run& run = RunOf(engine);
+  run.firstLocation = Location(engine);
+  run.lerpedCompass = UnlerpedCompass(engine);
+  run.initialized = true;
 }
 
 float LerpHeading(float current, float target, float factor) {
@@ -132,12 +127,12 @@ void GPS::Awake() {
   log().Info("GPS DONE preparing GPS");
   log().Info(std::string("GPS location enabled by user: ") +
              TrueFalse(engine().location().IsEnabledByUser()));
-  log().Info(std::string("Available ") + TrueFalse(Available()));
+  log().Info(std::string("Available ") + TrueFalse(Available(engine())));
   if (engine().device().GetPlatform() == Platform::Android) {
     log().Info(std::string("FineLocation: ") +
                TrueFalse(engine().device().HasUserAuthorizedPermission(kFineLocation)));
   }
-  if (Available())
+  if (Available(engine()))
     return;
   log().Info("GPS Starting location service");
   // Also on Android while the permission question is still open: a later grant starts again.
@@ -177,9 +172,10 @@ void GPS::StartServices() {
 }
 
 void GPS::Update() {
-  const bool available = Available();
-  if (available && !initialized)
-    Initialize();
+  const bool available = Available(engine());
+  Run& run = RunOf(engine());
+  if (available && !run.initialized)
+    Initialize(engine());
   if (engine().time().frameCount % kDiagnosticFrames == 0) {
     const pursuit::Compass& compass = engine().compass();
     const LocationService& location = engine().location();
@@ -190,7 +186,8 @@ void GPS::Update() {
     log().Info(std::string("GPS location status: ") + LocationStatusName(location.Status()));
   }
   if (available)
-    lerpedCompass = LerpHeading(lerpedCompass, UnlerpedCompass(), Lerpiness());
+    run.lerpedCompass =
+        LerpHeading(run.lerpedCompass, UnlerpedCompass(engine()), Lerpiness(engine()));
 }
 
 }  // namespace pursuit

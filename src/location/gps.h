@@ -10,8 +10,8 @@
 
 namespace pursuit {
 
-// Its state is class-wide and lasts the whole program run; callers use the class's operations.
-// One GPS object lives in the set that survives scene changes.
+// Its state belongs to the engine and lasts as long as it; callers use the class's operations
+// with their engine. One GPS object lives in the set that survives scene changes.
 class GPS : public Singleton<GPS>, public IRequireLoad {
  public:
   static constexpr const char* kFineLocation = "android.permission.ACCESS_FINE_LOCATION";
@@ -19,16 +19,16 @@ class GPS : public Singleton<GPS>, public IRequireLoad {
   static constexpr float kPlaneRadius = 6'367'000;
 
   // True exactly while the location service runs.
-  static bool Available();
-  static LocationFix Location();
+  static bool Available(Engine& engine);
+  static LocationFix Location(Engine& engine);
   // The fix of the first running frame of the run; all zero before.
-  static LocationFix FirstLocation();
+  static LocationFix FirstLocation(Engine& engine);
   // The smoothed heading, degrees clockwise from north; not wrapped into 0..360.
-  static float Compass();
-  static float LerpedCompass();
-  static float UnlerpedCompass();
+  static float Compass(Engine& engine);
+  static float LerpedCompass(Engine& engine);
+  static float UnlerpedCompass(Engine& engine);
   // The per-frame smoothing factor of this platform.
-  static float Lerpiness();
+  static float Lerpiness(Engine& engine);
 
   // The point on the plane sphere: y along the polar axis, north positive.
   static Vec3 ToXYZ(float latitude, float longitude);
@@ -38,12 +38,10 @@ class GPS : public Singleton<GPS>, public IRequireLoad {
   static Vec2 ToXY(const LocationFix& fix);
 
   // Takes the first fix and heading of the run.
-  static void Initialize();
-  // Forgets the run's state, for a host that runs several engines one after another.
-  static void ResetRun();
+  static void Initialize(Engine& engine);
 
   float EstimatedLoadTime() const override { return 0; }
-  float Progress() const override { return Available() ? 1.0f : 0.0f; }
+  float Progress() const override { return Available(engine()) ? 1.0f : 0.0f; }
 
   void PrepareGps();
   void AndroidStartGPS();
@@ -56,9 +54,14 @@ class GPS : public Singleton<GPS>, public IRequireLoad {
  private:
   void StartServices();
 
-  static inline bool initialized = false;
-  static inline LocationFix firstLocation{};
-  static inline float lerpedCompass = 0;
+  // The run's state, one per engine.
+  struct Run {
+    bool initialized = false;
+    LocationFix firstLocation{};
+    float lerpedCompass = 0;
+  };
+  static Run& RunOf(Engine& engine) { return engine.Local<Run>(); }
+
   static const PlatformDict<float> lerpinessDict;
 };
 

@@ -15,9 +15,9 @@ class PlatformDict {
   PlatformDict(std::map<Platform, T> values, T standardValue)
       : values_(std::move(values)), standardValue_(std::move(standardValue)) {}
 
-  // The entry of the running platform, else the fallback.
-  T Value() const {
-    const auto it = values_.find(Engine::Current().device().GetPlatform());
+  // The entry of the platform the engine runs on, else the fallback.
+  T Value(Engine& engine) const {
+    const auto it = values_.find(engine.device().GetPlatform());
     return it == values_.end() ? standardValue_ : it->second;
   }
 

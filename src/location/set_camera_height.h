@@ -3,6 +3,7 @@
 
 #include "platform/camera.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/map_view.h"
 
 namespace pursuit {
@@ -10,8 +11,8 @@ namespace pursuit {
 class SetCameraHeight : public Component {
  public:
   // Found in the scene when not given.
-  MapView* _map = nullptr;
-  Camera* _referenceCamera = nullptr;
+  Handle<MapView> _map;
+  Handle<Camera> _referenceCamera;
   // Metres above the terrain.
   float _cameraOffset = 100;
 

@@ -4,6 +4,7 @@
 #include "loading/i_react_after_load.h"
 #include "platform/camera.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
@@ -14,7 +15,7 @@ class TransformWithCamera : public Component, public IReactAfterLoad {
   // Scale (s, s, 1) with s the camera's orthographic size.
   bool scale = false;
   // The scene's main camera, taken when loading ends or on first need.
-  Camera* camera = nullptr;
+  Handle<Camera> camera;
 
   void LoadFinished() override;
 

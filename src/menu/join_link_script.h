@@ -6,6 +6,7 @@
 
 #include "platform/cell_grid.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/text.h"
 
 namespace pursuit {
@@ -15,11 +16,11 @@ class JoinLinkScript : public Component {
   // The server the link points at (host, optionally with :port).
   std::string host;
   // The lobby's code label ("Code: K1"); the link follows what it shows.
-  const Text* codeLabel = nullptr;
-  Text* linkText = nullptr;
-  CellGrid* qrCode = nullptr;
+  Handle<Text> codeLabel;
+  Handle<Text> linkText;
+  Handle<CellGrid> qrCode;
   // Shown while there is a code to link to.
-  GameObject* panel = nullptr;
+  Handle<GameObject> panel;
 
   // https://HOST/?join=CODE, the code percent-encoded.
   static std::string JoinLink(const std::string& host, const std::string& code);

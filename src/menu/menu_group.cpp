@@ -4,6 +4,15 @@
 
 namespace pursuit {
 
+std::vector<GameObject*> MenuGroup::Menus() const {
+  std::vector<GameObject*> out;
+  for (GameObject* m : menus) {
+    if (m)
+      out.push_back(m);
+  }
+  return out;
+}
+
 void MenuGroup::UpdateMenuList() {
   menus.clear();
   for (const auto& child : gameObject().children()) {

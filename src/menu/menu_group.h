@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
@@ -12,10 +13,11 @@ class MenuGroup : public Component {
   static constexpr const char* kMenuTag = "Menu";
 
   // Shown when the group starts; may be empty.
-  GameObject* startupMenu = nullptr;
+  Handle<GameObject> startupMenu;
 
   GameObject* CurrentMenu() const { return currentMenu; }
-  const std::vector<GameObject*>& Menus() const { return menus; }
+  // The managed screens that still exist.
+  std::vector<GameObject*> Menus() const;
 
   void UpdateMenuList();
   // Hides every managed screen, then shows newMenu (even one outside the group) and makes it
@@ -26,8 +28,8 @@ class MenuGroup : public Component {
   void Start() override;
 
  private:
-  GameObject* currentMenu = nullptr;
-  std::vector<GameObject*> menus;
+  Handle<GameObject> currentMenu;
+  std::vector<Handle<GameObject>> menus;
 };
 
 }  // namespace pursuit

@@ -10,6 +10,7 @@
 #include "location/gps.h"
 #include "menu/menu_group.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input_field.h"
@@ -69,16 +70,6 @@ void SetLabel(Button* button, const std::string& text) {
 void Show(Component* element, bool shown) {
   if (element)
     element->gameObject().SetActive(shown);
-}
-
-GameObject* FindNamed(const GameObject& object, std::string_view name) {
-  if (object.name == name)
-    return const_cast<GameObject*>(&object);
-  for (const auto& child : object.children()) {
-    if (GameObject* found = FindNamed(*child, name))
-      return found;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -143,27 +134,22 @@ bool MenuScript::IntervalPassed() const {
 void MenuScript::Start() {
   engine().device().SetKeepScreenOn(true);
   centervecGeo = kFallbackCentre;
-  FrameTask task = getLatestJoinedGame.Send({GetClientId()});
+  FrameTask task = getLatestJoinedGame.Send(*this, {GetClientId()});
   StartTask(std::move(task));
 }
 
 void MenuScript::UpdateMap() {
-  GameObject* map = nullptr;
-  for (const auto& root : gameObject().scene().roots()) {
-    if ((map = FindNamed(*root, "Map")))
-      break;
-  }
-  MapView* view = map ? map->GetComponent<MapView>() : nullptr;
+  MapView* view = map;
   if (!view)
     return;
-  const bool available = GPS::Available();
+  const bool available = GPS::Available(engine());
   if (available && !wasGPSAvailable)
     mapNeedsUpdate = true;
   wasGPSAvailable = available;
-  Vec3& scale = map->transform().localScale;
+  Vec3& scale = view->transform().localScale;
   if (mapNeedsUpdate) {
     if (available) {
-      const LocationFix fix = GPS::Location();
+      const LocationFix fix = GPS::Location(engine());
       centervecGeo = {fix.latitude, fix.longitude};
     } else {
       log().Warning("GPS not available");
@@ -191,7 +177,7 @@ void MenuScript::Update() {
   }
   if (!passed)
     return;
-  if (engine().device().Type() != DeviceType::Desktop && !GPS::Available() && menuGroup)
+  if (engine().device().Type() != DeviceType::Desktop && !GPS::Available(engine()) && menuGroup)
     menuGroup->SwitchMenu(menuNoGPS);
 }
 
@@ -208,7 +194,7 @@ void MenuScript::MenuSettingsClicked() {
 }
 
 void MenuScript::OpenTutorialBtn() {
-  SceneLoader::Instance().LoadScene(kTutorialScene, kLoadingScreen);
+  SceneLoader::Instance(engine()).LoadScene(kTutorialScene, kLoadingScreen);
 }
 
 void MenuScript::MenuCreateGameClicked() {
@@ -243,7 +229,7 @@ void MenuScript::MenuCreateLobbyClicked() {
   const float seconds = static_cast<float>(*minutes) * 60.0f;
   const std::string maxGameTime = FormatGeneral(seconds, 7, separator);
 
-  gameParameters = defaultParams;
+  session().gameParameters = defaultParams;
   const std::pair<const char*, std::string> typed[] = {
       {"paramRevealTime", text(ParamRevealTimeControl)},
       {"paramMaxGameTime", maxGameTime},
@@ -251,25 +237,25 @@ void MenuScript::MenuCreateLobbyClicked() {
       {"paramHeadStart", text(ParamHeadStartControl)}};
   for (const auto& [key, value] : typed) {
     if (!value.empty())
-      gameParameters.Set(key, value);
+      session().gameParameters.Set(key, value);
   }
-  gameParameters.Set("paramCenterLat", FormatGeneral(centervecGeo.latitude, 15));
-  gameParameters.Set("paramCenterLong", FormatGeneral(centervecGeo.longitude, 15));
-  if (GPS::Available()) {
-    const LocationFix fix = GPS::Location();
+  session().gameParameters.Set("paramCenterLat", FormatGeneral(centervecGeo.latitude, 15));
+  session().gameParameters.Set("paramCenterLong", FormatGeneral(centervecGeo.longitude, 15));
+  if (GPS::Available(engine())) {
+    const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   const Vec2 xy = GPS::ToXY(static_cast<float>(centervecGeo.latitude),
                             static_cast<float>(centervecGeo.longitude));
-  gameParameters.Set("paramCenterX", FormatPosition(xy.x));
-  gameParameters.Set("paramCenterY", FormatPosition(xy.y));
-  gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
+  session().gameParameters.Set("paramCenterX", FormatPosition(xy.x));
+  session().gameParameters.Set("paramCenterY", FormatPosition(xy.y));
+  session().gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
 
   gameStatus = "0";
-  joinedGameId = "";
+  session().joinedGameId = "";
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: loading...";
-  FrameTask task = createNewGame.Send(EncodeBody(gameParameters), {clientId});
+  FrameTask task = createNewGame.Send(*this, EncodeBody(session().gameParameters), {clientId});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
@@ -278,7 +264,7 @@ void MenuScript::MenuCreateLobbyClicked() {
 void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp) {
   if (!resp)
     return;
-  joinedGameId = resp->gameId.value_or("");
+  session().joinedGameId = resp->gameId.value_or("");
   createdLobbyKey = resp->gameKey.value_or("");
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + createdLobbyKey;
@@ -286,27 +272,27 @@ void MenuScript::CreateGameClient(const std::optional<GameCreatedResponse>& resp
 }
 
 void MenuScript::RefreshPlayersJoinedControl() {
-  if (joinedGameId.empty())
+  if (session().joinedGameId.empty())
     return;
-  FrameTask task = getPlayersInGame.Send({joinedGameId});
+  FrameTask task = getPlayersInGame.Send(*this, {session().joinedGameId});
   StartTask(std::move(task));
 }
 
 void MenuScript::SetPlayersInGame(const std::optional<PlayersInGameResponse>& p) {
   if (!p)
     return;
-  PlayersJoinedScript::players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
+  session().players = p->playerIds.value_or(std::vector<PlayerAndColorIndex>{});
 }
 
 void MenuScript::RefreshJoinedGameStatus() {
-  if (!joinedGameId.empty()) {
-    FrameTask task = getGameStatus.Send({joinedGameId});
+  if (!session().joinedGameId.empty()) {
+    FrameTask task = getGameStatus.Send(*this, {session().joinedGameId});
     StartTask(std::move(task));
   }
   if (gameStatus == "1" || gameStatus == "2") {
     if (menuGroup)
       menuGroup->SwitchMenu(nullptr);
-    log().Info("Opening game: " + joinedGameId);
+    log().Info("Opening game: " + session().joinedGameId);
     OpenGame();
   }
 }
@@ -317,23 +303,23 @@ void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
-  if (checkCount && PlayersJoinedScript::players.size() <= 1) {
+  if (checkCount && session().players.size() <= 1) {
     if (warningPlayers)
       warningPlayers->SetActive(true);
     return;
   }
   if (warningPlayers)
     warningPlayers->SetActive(false);
-  FrameTask task = sendUpdateGameStatus.Send({joinedGameId, "1", GetClientId()});
+  FrameTask task = sendUpdateGameStatus.Send(*this, {session().joinedGameId, "1", GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(nullptr);
-  log().Info("Opening game: " + joinedGameId);
+  log().Info("Opening game: " + session().joinedGameId);
   OpenGame();
 }
 
 void MenuScript::ButtonBackClickedFromLobby() {
-  FrameTask task = leaveGame.Send({joinedGameId, GetClientId()});
+  FrameTask task = leaveGame.Send(*this, {session().joinedGameId, GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuStart);
@@ -348,8 +334,8 @@ void MenuScript::OpenGame() {
   if (openGameLock)
     return;
   openGameLock = true;
-  ClientScript::ID = GetClientId();
-  SceneLoader::Instance().LoadScene(kGameScene, kLoadingScreen);
+  session().ID = GetClientId();
+  SceneLoader::Instance(engine()).LoadScene(kGameScene, kLoadingScreen);
 }
 
 std::string MenuScript::GamestatusToTxt(std::int32_t i) {
@@ -368,8 +354,8 @@ std::string MenuScript::GamestatusToTxt(std::int32_t i) {
 void MenuScript::MenuJoinGameClicked() {
   for (Button* b : {GameButton01, GameButton02, GameButton03})
     SetLabel(b, "Loading...");
-  if (GPS::Available()) {
-    const LocationFix fix = GPS::Location();
+  if (GPS::Available(engine())) {
+    const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   if (NameFieldJoinNearby)
@@ -380,7 +366,7 @@ void MenuScript::MenuJoinGameClicked() {
                             static_cast<float>(centervecGeo.longitude));
   const auto x = static_cast<std::int64_t>(std::ceil(xy.x));
   const auto y = static_cast<std::int64_t>(std::ceil(xy.y));
-  FrameTask task = getNearbyGames.Send({x, y});
+  FrameTask task = getNearbyGames.Send(*this, {x, y});
   StartTask(std::move(task));
 }
 
@@ -421,7 +407,7 @@ void MenuScript::JoinListedGame(std::size_t position) {
 
 void MenuScript::SendJoin(const std::string& code, const char* type) {
   const JoinGameSend body{GetClientId(), type, Base64Encode(GetClientNick())};
-  FrameTask task = joinGame.Send(EncodeBody(body), {code});
+  FrameTask task = joinGame.Send(*this, EncodeBody(body), {code});
   StartTask(std::move(task));
 }
 
@@ -440,7 +426,7 @@ void MenuScript::MenuJoinWithCodeClicked() {
 void MenuScript::MenuJoinGameWithCodeClicked() {
   const InputField* field = JoinCodeField();
   const std::string code = field ? field->text() : "";
-  joinedGameId = "";
+  session().joinedGameId = "";
   SendJoin(code, "0");
 }
 
@@ -456,17 +442,17 @@ void MenuScript::SetGameJoin(const std::optional<GameJoinResponse>& resp) {
     }
     return;
   }
-  joinedGameId = gameId;
+  session().joinedGameId = gameId;
   if (GameFindTextControl)
     GameFindTextControl->text = "";
-  log().Info("joinedGameId: " + joinedGameId);
+  log().Info("session().joinedGameId: " + session().joinedGameId);
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: " + resp->gameKey.value_or("");
   if (menuGroup)
     menuGroup->SwitchMenu(menuLobbyJoin);
-  isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
-  Show(ClickToSelectOutLawTxt, isClientGameCreator);
-  Show(StartButton, isClientGameCreator);
+  session().isClientGameCreator = GetClientId() == resp->createdBy.value_or("");
+  Show(ClickToSelectOutLawTxt, session().isClientGameCreator);
+  Show(StartButton, session().isClientGameCreator);
 }
 
 void MenuScript::SetLatestJoinedGameKey(const std::optional<GameJoinResponse>& game) {
@@ -492,7 +478,7 @@ void MenuScript::MenuStatsClicked() {
     if (t)
       t->text = "loading";
   }
-  FrameTask task = getStats.Send({GetClientId()});
+  FrameTask task = getStats.Send(*this, {GetClientId()});
   StartTask(std::move(task));
   if (menuGroup)
     menuGroup->SwitchMenu(menuStats);

@@ -1,5 +1,6 @@
-// The menu scene's controller. Its class-wide fields carry the chosen game from the menu into
-// the game scene; the name codec is shared by everything that shows a player's name.
+// The menu scene's controller. Its cross-scene fields (joinedGameId, ... in the engine's Session)
+// carry the chosen game from the menu into the game scene; the name codec is shared by
+// everything that shows a player's name.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "menu/session.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/map_view.h"
 #include "protocol/name_codec.h"
 #include "protocol/rest_get.h"
@@ -25,13 +28,6 @@ class Text;
 
 class MenuScript : public Component {
  public:
-  // Kept for the whole program run (main thread only).
-  static inline std::string joinedGameId;
-  static inline bool isClientGameCreator = false;
-  static inline StringMap gameParameters;
-  static inline bool gameCreatorIsRestarting = false;
-  static inline std::string autoJoinNewGame;
-
   static std::string Base64Encode(std::string_view text) { return pursuit::Base64Encode(text); }
   static std::string Base64Decode(std::string_view encoded) {
     return pursuit::Base64Decode(encoded);
@@ -45,41 +41,43 @@ class MenuScript : public Component {
   static constexpr std::size_t kNickLength = 14;
 
   float interval = 1;  // seconds
+  // The background map, on the scene object "Map".
+  Handle<MapView> map;
   bool mapNeedsUpdate = true;
   bool wasGPSAvailable = false;
-  InputField* NameField = nullptr;
-  InputField* NameFieldJoinNearby = nullptr;
-  InputField* NameFieldJoinCode = nullptr;
-  InputField* NameFieldGameCreate = nullptr;
+  Handle<InputField> NameField;
+  Handle<InputField> NameFieldJoinNearby;
+  Handle<InputField> NameFieldJoinCode;
+  Handle<InputField> NameFieldGameCreate;
   std::string gameStatus;
   GeoPoint centervecGeo = kFallbackCentre;
   NearbyGamesResponse ng;
   std::string createdLobbyKey;
-  MenuGroup* menuGroup = nullptr;
-  GameObject* menuStart = nullptr;
-  GameObject* menuCreate = nullptr;
-  GameObject* menuJoin = nullptr;
-  GameObject* menuLobbyJoin = nullptr;
-  GameObject* menuStats = nullptr;
-  GameObject* menujoinWithCode = nullptr;
-  GameObject* menuSettings = nullptr;
-  GameObject* menuNoGPS = nullptr;
-  Text* JoinCodeControl = nullptr;
-  GameObject* JoinCodeInputControl = nullptr;
-  Text* GameFindTextControl = nullptr;
-  Button* StartButton = nullptr;
-  Text* ClickToSelectOutLawTxt = nullptr;
-  InputField* ParamRevealTimeControl = nullptr;
-  InputField* ParamMaxGameTimeControl = nullptr;
-  InputField* ParamGameRadiusControl = nullptr;
-  InputField* ParamHeadStartControl = nullptr;
-  Button* GameButton01 = nullptr;
-  Button* GameButton02 = nullptr;
-  Button* GameButton03 = nullptr;
-  Text* StatBountyHuntValueTxt = nullptr;
-  Text* StatOutlawValueTxt = nullptr;
-  Text* StatRunKMValueTxt = nullptr;
-  GameObject* warningPlayers = nullptr;
+  Handle<MenuGroup> menuGroup;
+  Handle<GameObject> menuStart;
+  Handle<GameObject> menuCreate;
+  Handle<GameObject> menuJoin;
+  Handle<GameObject> menuLobbyJoin;
+  Handle<GameObject> menuStats;
+  Handle<GameObject> menujoinWithCode;
+  Handle<GameObject> menuSettings;
+  Handle<GameObject> menuNoGPS;
+  Handle<Text> JoinCodeControl;
+  Handle<GameObject> JoinCodeInputControl;
+  Handle<Text> GameFindTextControl;
+  Handle<Button> StartButton;
+  Handle<Text> ClickToSelectOutLawTxt;
+  Handle<InputField> ParamRevealTimeControl;
+  Handle<InputField> ParamMaxGameTimeControl;
+  Handle<InputField> ParamGameRadiusControl;
+  Handle<InputField> ParamHeadStartControl;
+  Handle<Button> GameButton01;
+  Handle<Button> GameButton02;
+  Handle<Button> GameButton03;
+  Handle<Text> StatBountyHuntValueTxt;
+  Handle<Text> StatOutlawValueTxt;
+  Handle<Text> StatRunKMValueTxt;
+  Handle<GameObject> warningPlayers;
   bool zoomout = true;
   RestSEND sendUpdateGameStatus;
   RestGET<std::string> getGameStatus;
@@ -148,6 +146,8 @@ class MenuScript : public Component {
   void Update() override;
 
  private:
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
   void StoreNick(const InputField* field);
   void JoinListedGame(std::size_t position);
   void SendJoin(const std::string& code, const char* type);

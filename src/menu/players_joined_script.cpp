@@ -5,12 +5,22 @@
 
 #include "menu/button_extension.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "util/interval_passed.h"
 
 namespace pursuit {
+
+std::vector<GameObject*> PlayersJoinedScript::PlayerButtons() const {
+  std::vector<GameObject*> out;
+  for (GameObject* b : playerButtons) {
+    if (b)
+      out.push_back(b);
+  }
+  return out;
+}
 namespace {
 
 template <class T>
@@ -41,8 +51,8 @@ void PlayersJoinedScript::OnEnable() {
 void PlayersJoinedScript::Start() {
   if (PlayerButtonTemplate)
     PlayerButtonTemplate->SetActive(false);
-  if (playerColors.empty())
-    playerColors = Palette();
+  if (session().playerColors.empty())
+    session().playerColors = Palette();
 }
 
 void PlayersJoinedScript::Update() {
@@ -52,7 +62,7 @@ void PlayersJoinedScript::Update() {
 
 void PlayersJoinedScript::Clear() {
   log().Info("PLAYERSJOINEDSCRIPT clear");
-  players.clear();
+  session().players.clear();
   RefreshPlayerButtons();
 }
 
@@ -62,7 +72,7 @@ void PlayersJoinedScript::InstantiateButtons() {
   playerButtons.clear();
   if (!PlayerButtonTemplate)
     return;
-  for (std::size_t i = 0; i < players.size(); ++i) {
+  for (std::size_t i = 0; i < session().players.size(); ++i) {
     GameObject* button = engine().resources().Instantiate(PlayerButtonTemplate->name, gameObject());
     if (!button)
       return;
@@ -77,24 +87,25 @@ void PlayersJoinedScript::InstantiateButtons() {
 }
 
 void PlayersJoinedScript::RefreshPlayerButtons() {
-  if (playerButtons.size() != players.size())
+  if (playerButtons.size() != session().players.size())
     InstantiateButtons();
-  if (playerButtons.size() != players.size())
+  if (playerButtons.size() != session().players.size())
     return;
   Resources& resources = engine().resources();
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    const PlayerAndColorIndex& player = players[i];
+  for (std::size_t i = 0; i < session().players.size(); ++i) {
+    const PlayerAndColorIndex& player = session().players[i];
     GameObject& button = *playerButtons[i];
     const bool outlaw = player.isOutlaw == 1;
     if (auto* name = Part<Text>(button, 2))
       name->text = MenuScript::Base64Decode(player.playerName.value_or(""));
     if (auto* background = Part<Image>(button, 0)) {
       // An index the palette lacks (the backend hands out 0 to 7) shows grey.
-      const bool known = player.colorIndex >= 0 &&
-                         static_cast<std::size_t>(player.colorIndex) < playerColors.size();
-      background->color = outlaw  ? kOutlawColor
-                          : known ? playerColors[static_cast<std::size_t>(player.colorIndex)]
-                                  : kUnknownColor;
+      const bool known = player.colorIndex >= 0 && static_cast<std::size_t>(player.colorIndex) <
+                                                       session().playerColors.size();
+      background->color = outlaw ? kOutlawColor
+                          : known
+                              ? session().playerColors[static_cast<std::size_t>(player.colorIndex)]
+                              : kUnknownColor;
     }
     if (auto* icon = Part<Image>(button, 1))
       icon->sprite = resources.LoadSprite(outlaw ? "Sprites/wanted" : "Sprites/bountyhunter");
@@ -104,11 +115,11 @@ void PlayersJoinedScript::RefreshPlayerButtons() {
 }
 
 void PlayersJoinedScript::ItemClicked(std::int32_t itemIndex) {
-  if (!MenuScript::isClientGameCreator || itemIndex < 0 ||
-      static_cast<std::size_t>(itemIndex) >= players.size())
+  if (!session().isClientGameCreator || itemIndex < 0 ||
+      static_cast<std::size_t>(itemIndex) >= session().players.size())
     return;
-  const auto& id = players[static_cast<std::size_t>(itemIndex)].playerId;
-  FrameTask task = sendSetOutlaw.Send({MenuScript::joinedGameId, id.value_or("")});
+  const auto& id = session().players[static_cast<std::size_t>(itemIndex)].playerId;
+  FrameTask task = sendSetOutlaw.Send(*this, {session().joinedGameId, id.value_or("")});
   StartTask(std::move(task));
 }
 

@@ -1,11 +1,13 @@
-// The lobby's list of joined players. Its class-wide list and palette also colour the pings of
-// the game scene.
+// The lobby's list of joined players. Its cross-scene list and palette (players, playerColors in
+// the engine's Session) also colour the pings of the game scene.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "menu/session.h"
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/vector_math.h"
 #include "protocol/rest_send.h"
 #include "protocol/wire_records.h"
@@ -14,10 +16,6 @@ namespace pursuit {
 
 class PlayersJoinedScript : public Component {
  public:
-  // Kept for the whole program run (main thread only).
-  static inline std::vector<PlayerAndColorIndex> players;
-  static inline std::vector<Color> playerColors;
-
   // The lobby palette by colour index.
   static const std::vector<Color>& Palette();
   static constexpr Color kOutlawColor{0, 0, 0, 1};
@@ -28,14 +26,15 @@ class PlayersJoinedScript : public Component {
   RestSEND sendSetOutlaw;
   // A hidden object built from the template of the same name; each button is a fresh copy.
   // Its children: 0 background image, 1 role icon image, 2 name label, 3 role label.
-  GameObject* PlayerButtonTemplate = nullptr;
+  Handle<GameObject> PlayerButtonTemplate;
 
   bool IntervalPassed() const;
   void Clear();
   void InstantiateButtons();
   void RefreshPlayerButtons();
   void ItemClicked(std::int32_t itemIndex);
-  const std::vector<GameObject*>& PlayerButtons() const { return playerButtons; }
+  // The buttons that still exist.
+  std::vector<GameObject*> PlayerButtons() const;
 
  protected:
   void OnEnable() override;
@@ -43,7 +42,9 @@ class PlayersJoinedScript : public Component {
   void Update() override;
 
  private:
-  std::vector<GameObject*> playerButtons;
+  // The engine's cross-scene state.
+  Session& session() const { return Session::Of(engine()); }
+  std::vector<Handle<GameObject>> playerButtons;
 };
 
 }  // namespace pursuit

@@ -8,7 +8,10 @@
 
 namespace pursuit {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (registry_)
+    registry_->Retire(id_);
+}
 
 Transform& Component::transform() const {
   return owner_->transform();
@@ -42,12 +45,22 @@ void Component::StartTask(FrameTask task) {
   tasks_.push_back({std::move(task), time.frameCount});
   engine().RegisterTaskOwner(*this);
   // A task runs up to its first wait at once, as a plain call would, and its next step comes
-  // in the next frame.
+  // in the next frame. While it runs, StopAllTasks only marks the tasks: the running coroutine
+  // must not be destroyed under itself.
+  const bool outermost = !steppingTasks_;
+  steppingTasks_ = true;
   try {
     tasks_.back().task.Step(time);
   } catch (const std::exception& e) {
     log().Error(ReadableTypeName(typeid(*this)) + " task of '" + owner_->name +
                 "' failed: " + e.what());
+  }
+  if (!outermost)
+    return;
+  steppingTasks_ = false;
+  if (stopRequested_) {
+    stopRequested_ = false;
+    tasks_.clear();
   }
 }
 

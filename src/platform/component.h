@@ -8,6 +8,7 @@
 
 #include "platform/frame_task.h"
 #include "platform/object_description.h"
+#include "platform/object_registry.h"
 
 namespace pursuit {
 
@@ -35,6 +36,9 @@ class Component {
   Transform& transform() const;
   Engine& engine() const;
   DebugLog& log() const;
+  // The engine-issued identity, for handles.
+  ObjectId objectId() const { return id_; }
+  const ObjectRegistry& registry() const { return *registry_; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -71,6 +75,8 @@ class Component {
   void StepTasks();
 
   GameObject* owner_ = nullptr;
+  ObjectRegistry* registry_ = nullptr;
+  ObjectId id_;
   bool enabled_ = true;
   bool awake_ = false;
   bool started_ = false;

@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/debug_log.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
@@ -16,7 +17,7 @@ class DebugConsole : public Component {
  public:
   std::size_t lineCount = 20;
   // The surface: an element with a text label, shown over everything else.
-  Text* Surface = nullptr;
+  Handle<Text> Surface;
 
   void SetVisible(bool visible);
   bool Visible() const;

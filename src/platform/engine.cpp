@@ -7,37 +7,24 @@
 #include "platform/type_name.h"
 
 namespace pursuit {
-namespace {
-Engine* current = nullptr;
-}
 
 Engine::Engine(Services services)
     : services_(services),
       scenes_(std::make_unique<SceneManager>(*this)),
       resources_(services.log),
       pointers_(*this) {
-  if (current)
-    services_.log.Error("a second Engine was created; the first one is replaced");
-  current = this;
   lastReal_ = services_.clock.RealSeconds();
   time_.utcNow = services_.clock.UtcNow();
 }
 
 Engine::~Engine() {
-  // Scenes go first, while the services they use still exist.
+  // Scenes go first, while the services they use still exist, and through the destroy path, so
+  // components take what they hung on the services (log handlers, say) off again.
+  scenes_->DestroyEverything();
+  pendingObjectDestroys_.clear();
+  pendingComponentDestroys_.clear();
   scenes_.reset();
-  if (current == this)
-    current = nullptr;
-}
-
-Engine& Engine::Current() {
-  if (!current)
-    std::terminate();  // class-wide code ran with no engine; create one in app/
-  return *current;
-}
-
-bool Engine::HasCurrent() {
-  return current != nullptr;
+  locals_.clear();
 }
 
 void Engine::Frame() {

@@ -1,9 +1,11 @@
 // The main loop: runs one frame at a time over every loaded scene, and holds the clocks, the
-// scene list, the resources, the input and the device services.
+// scene list, the resources, the input, the device services and the identities of its objects.
 #pragma once
 
 #include <memory>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/debug_log.h"
@@ -11,6 +13,7 @@
 #include "platform/frame_time.h"
 #include "platform/http_client.h"
 #include "platform/location_service.h"
+#include "platform/object_registry.h"
 #include "platform/pointer_router.h"
 #include "platform/preference_store.h"
 #include "platform/resources.h"
@@ -32,16 +35,16 @@ struct Services {
   Vec2 screenSize{1080, 1920};
 };
 
+// Several engines may live side by side; nothing reaches one through a global. Code reaches its
+// engine through what it works for: a component's engine(), an object's engine().
 class Engine {
  public:
   explicit Engine(Services services);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
+  // Every loaded scene and the surviving set go through the normal destroy path (OnDisable,
+  // OnDestroy) while the services still exist.
   ~Engine();
-
-  // The engine of this program run, for class-wide code (singletons). One exists at a time.
-  static Engine& Current();
-  static bool HasCurrent();
 
   // Runs one frame. The front end draws the object tree after it returns.
   void Frame();
@@ -64,6 +67,13 @@ class Engine {
   const std::vector<Touch>& touches() const { return touches_; }
   Vec2 screenSize() const { return services_.screenSize; }
   void SetScreenSize(Vec2 size) { services_.screenSize = size; }
+  const ObjectRegistry& registry() const { return registry_; }
+
+  // State of the layers above the engine that lasts as long as this engine (the cross-scene
+  // session, the frame-event lists, the singletons): made on first use, destroyed after every
+  // scene has gone.
+  template <class T>
+  T& Local();
 
   // A new root object in the active scene (in the surviving set when no scene is loaded).
   GameObject& CreateObject(std::string name);
@@ -108,6 +118,8 @@ class Engine {
   Services services_;
   Time time_;
   double lastReal_ = 0;
+  ObjectRegistry registry_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
   std::unique_ptr<SceneManager> scenes_;
   Resources resources_;
   PointerRouter pointers_;
@@ -118,6 +130,14 @@ class Engine {
   std::vector<GameObject*> pendingObjectDestroys_;
   std::vector<Component*> pendingComponentDestroys_;
 };
+
+template <class T>
+T& Engine::Local() {
+  auto& slot = locals_[std::type_index(typeid(T))];
+  if (!slot)
+    slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
+}
 
 template <class F>
 void Engine::ForEachObject(F&& visit) const {

@@ -8,13 +8,19 @@
 namespace pursuit {
 
 GameObject::GameObject(std::string objectName, Scene& scene, GameObject* parent)
-    : name(std::move(objectName)), scene_(&scene), parent_(parent), transform_(*this) {
+    : name(std::move(objectName)),
+      scene_(&scene),
+      registry_(&scene.engine().registry_),
+      id_(registry_->Issue()),
+      parent_(parent),
+      transform_(*this) {
   activeInHierarchy_ = ParentChainActive();
 }
 
 GameObject::~GameObject() {
   children_.clear();
   components_.clear();
+  registry_->Retire(id_);
 }
 
 Engine& GameObject::engine() const {
@@ -77,6 +83,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner_ = this;
+  component->registry_ = registry_;
+  component->id_ = registry_->Issue();
   components_.push_back(std::move(component));
   Component& c = *components_.back();
   if (activeInHierarchy_)

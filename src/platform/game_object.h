@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/object_registry.h"
 #include "platform/transform.h"
 
 namespace pursuit {
@@ -17,7 +18,8 @@ class Engine;
 class Scene;
 
 // Owned by its parent or, for a root object, by its scene. Destroy() is deferred to the end of
-// the frame, so pointers held during a frame stay valid until then.
+// the frame, so pointers held during a frame stay valid until then; across frames, hold a
+// Handle<GameObject>.
 class GameObject {
  public:
   GameObject(std::string objectName, Scene& scene, GameObject* parent);
@@ -33,6 +35,9 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   Scene& scene() const { return *scene_; }
   Engine& engine() const;
+  // The engine-issued identity, for handles.
+  ObjectId objectId() const { return id_; }
+  const ObjectRegistry& registry() const { return *registry_; }
 
   bool activeSelf() const { return activeSelf_; }
   // Active itself, all its parents active, and its scene loaded.
@@ -77,6 +82,8 @@ class GameObject {
   void CollectInChildren(bool includeInactive, Out& out, bool firstOnly) const;
 
   Scene* scene_;
+  ObjectRegistry* registry_;
+  ObjectId id_;
   GameObject* parent_;
   Transform transform_;
   bool activeSelf_ = true;

@@ -44,12 +44,9 @@ void Send(GameObject* start, Call call) {
 
 }  // namespace
 
-bool PointerRouter::Alive(const GameObject* object) const {
-  if (!object)
-    return false;
-  bool found = false;
-  engine_.ForEachObject([&](GameObject& o) { found = found || &o == object; });
-  return found && !object->destroyRequested();
+GameObject* PointerRouter::Alive(const Handle<GameObject>& object) {
+  GameObject* o = object.Get();
+  return o && !o->destroyRequested() ? o : nullptr;
 }
 
 GameObject* PointerRouter::TopMostAt(Vec2 screen) const {
@@ -109,11 +106,11 @@ void PointerRouter::Process(const std::vector<Touch>& touches) {
 }
 
 void PointerRouter::Hover(Pointer& p, GameObject* now) {
-  if (now == p.hovered)
+  GameObject* before = Alive(p.hovered);
+  if (now == before)
     return;
-  if (Alive(p.hovered)) {
-    Send<IPointerExitHandler>(p.hovered, [&](auto& h) { h.OnPointerExit(p.data); });
-  }
+  if (before)
+    Send<IPointerExitHandler>(before, [&](auto& h) { h.OnPointerExit(p.data); });
   p.hovered = now;
   if (now)
     Send<IPointerEnterHandler>(now, [&](auto& h) { h.OnPointerEnter(p.data); });
@@ -131,38 +128,37 @@ void PointerRouter::Began(const Touch& touch) {
   p.dragTarget = HolderOf<IDragHandler>(hit);
   if (!p.dragTarget)
     p.dragTarget = HolderOf<IBeginDragHandler>(hit);
-  p.pressed = HolderOf<IPointerDownHandler>(hit);
-  Send<IPointerDownHandler>(p.pressed, [&](auto& h) { h.OnPointerDown(p.data); });
+  GameObject* pressed = HolderOf<IPointerDownHandler>(hit);
+  p.pressed = pressed;
+  Send<IPointerDownHandler>(pressed, [&](auto& h) { h.OnPointerDown(p.data); });
 }
 
 void PointerRouter::Moved(Pointer& p, const Touch& touch) {
   p.data.delta = touch.position - p.data.position;
   p.data.position = touch.position;
   Hover(p, TopMostAt(touch.position));
-  if (!p.dragging && Alive(p.dragTarget) &&
-      (touch.position - p.data.pressPosition).Length() > kDragThreshold) {
+  if (GameObject* target = Alive(p.dragTarget);
+      !p.dragging && target && (touch.position - p.data.pressPosition).Length() > kDragThreshold) {
     p.dragging = true;
-    Send<IBeginDragHandler>(p.dragTarget, [&](auto& h) { h.OnBeginDrag(p.data); });
+    Send<IBeginDragHandler>(target, [&](auto& h) { h.OnBeginDrag(p.data); });
   }
-  if (p.dragging && Alive(p.dragTarget)) {
-    Send<IDragHandler>(p.dragTarget, [&](auto& h) { h.OnDrag(p.data); });
-  }
+  if (GameObject* target = Alive(p.dragTarget); p.dragging && target)
+    Send<IDragHandler>(target, [&](auto& h) { h.OnDrag(p.data); });
 }
 
 void PointerRouter::Ended(Pointer& p, const Touch& touch) {
   p.data.delta = touch.position - p.data.position;
   p.data.position = touch.position;
-  if (Alive(p.pressed))
-    Send<IPointerUpHandler>(p.pressed, [&](auto& h) { h.OnPointerUp(p.data); });
+  if (GameObject* pressed = Alive(p.pressed))
+    Send<IPointerUpHandler>(pressed, [&](auto& h) { h.OnPointerUp(p.data); });
   // A click needs the release over the same control; a drag of another object cancels it.
   GameObject* releasedOver = HolderOf<IPointerClickHandler>(TopMostAt(touch.position));
-  const bool dragCancelsClick = p.dragging && p.dragTarget != p.clickable;
-  if (!dragCancelsClick && releasedOver && releasedOver == p.clickable && Alive(p.clickable)) {
-    Send<IPointerClickHandler>(p.clickable, [&](auto& h) { h.OnPointerClick(p.data); });
-  }
-  if (p.dragging && Alive(p.dragTarget)) {
-    Send<IEndDragHandler>(p.dragTarget, [&](auto& h) { h.OnEndDrag(p.data); });
-  }
+  GameObject* clickable = Alive(p.clickable);
+  const bool dragCancelsClick = p.dragging && p.dragTarget.id() != p.clickable.id();
+  if (!dragCancelsClick && clickable && releasedOver == clickable)
+    Send<IPointerClickHandler>(clickable, [&](auto& h) { h.OnPointerClick(p.data); });
+  if (GameObject* target = Alive(p.dragTarget); p.dragging && target)
+    Send<IEndDragHandler>(target, [&](auto& h) { h.OnEndDrag(p.data); });
   Hover(p, nullptr);
 }
 

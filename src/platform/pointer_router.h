@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/handle.h"
 #include "platform/pointer_events.h"
 #include "platform/touch_input.h"
 
@@ -27,12 +28,14 @@ class PointerRouter {
   bool IsOverControl(Vec2 screen) const { return TopMostAt(screen) != nullptr; }
 
  private:
+  // Held across frames, so by handle: a control destroyed meanwhile, or a new one at its
+  // address, gets nothing meant for the old one.
   struct Pointer {
     PointerEventData data;
-    GameObject* hovered = nullptr;
-    GameObject* pressed = nullptr;    // took the down notification
-    GameObject* clickable = nullptr;  // the click handler under the press
-    GameObject* dragTarget = nullptr;
+    Handle<GameObject> hovered;
+    Handle<GameObject> pressed;    // took the down notification
+    Handle<GameObject> clickable;  // the click handler under the press
+    Handle<GameObject> dragTarget;
     bool dragging = false;
   };
 
@@ -40,8 +43,8 @@ class PointerRouter {
   void Moved(Pointer& p, const Touch& touch);
   void Ended(Pointer& p, const Touch& touch);
   void Hover(Pointer& p, GameObject* now);
-  // Objects referred to may have been destroyed since the last frame.
-  bool Alive(const GameObject* object) const;
+  // Objects referred to may have been destroyed since the last frame, or be going at its end.
+  static GameObject* Alive(const Handle<GameObject>& object);
 
   Engine& engine_;
   std::map<int, Pointer> pointers_;

@@ -1,6 +1,7 @@
 // A scene: a named set of root objects loaded and removed together.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class Scene {
   int buildIndex_;
   Engine& engine_;
   bool loaded_ = false;
+  // Which load of the scene list this is; a later scene at the same address has another.
+  std::uint64_t serial_ = 0;
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 

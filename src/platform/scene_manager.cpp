@@ -16,6 +16,10 @@ SceneManager::SceneManager(Engine& engine)
 SceneManager::~SceneManager() = default;
 
 int SceneManager::Register(std::string name, Builder builder) {
+  if (const int index = BuildIndexOf(name); index >= 0) {
+    definitions_[static_cast<std::size_t>(index)].builder = std::move(builder);
+    return index;
+  }
   definitions_.push_back({std::move(name), std::move(builder)});
   return static_cast<int>(definitions_.size()) - 1;
 }
@@ -61,7 +65,7 @@ std::shared_ptr<const SceneOperation> SceneManager::LoadSceneAsync(
     return nullptr;
   }
   return Enqueue(
-      {std::make_shared<SceneOperation>(), buildIndex, true, mode, nullptr, std::move(completed)});
+      {std::make_shared<SceneOperation>(), buildIndex, true, mode, 0, std::move(completed)});
 }
 
 std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
@@ -72,7 +76,7 @@ std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
     return nullptr;
   }
   return Enqueue({std::make_shared<SceneOperation>(), scene->buildIndex(), false,
-                  LoadSceneMode::Additive, scene, std::move(completed)});
+                  LoadSceneMode::Additive, scene->serial_, std::move(completed)});
 }
 
 std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
@@ -84,7 +88,7 @@ std::shared_ptr<const SceneOperation> SceneManager::UnloadSceneAsync(
     return nullptr;
   }
   return Enqueue({std::make_shared<SceneOperation>(), buildIndex, false, LoadSceneMode::Additive,
-                  scene, std::move(completed)});
+                  scene->serial_, std::move(completed)});
 }
 
 std::shared_ptr<const SceneOperation> SceneManager::Enqueue(Pending pending) {
@@ -124,7 +128,7 @@ void SceneManager::Complete(const Pending& pending) {
   }
   // The scene may already have gone through another removal or a single-mode load.
   for (const auto& s : loaded_) {
-    if (s.get() == pending.target) {
+    if (s->serial_ == pending.target) {
       RemoveNow(*s);
       return;
     }
@@ -151,6 +155,7 @@ void SceneManager::LoadNow(int buildIndex, LoadSceneMode mode) {
   const Definition& def = definitions_[buildIndex];
   auto scene = std::make_unique<Scene>(def.name, buildIndex, engine_);
   Scene& s = *scene;
+  s.serial_ = ++lastSerial_;
   def.builder(s);
   loaded_.push_back(std::move(scene));
   if (!active_)
@@ -174,6 +179,17 @@ void SceneManager::RemoveNow(Scene& scene) {
   loaded_.erase(it);
   if (!active_ && !loaded_.empty())
     active_ = loaded_.front().get();
+}
+
+void SceneManager::DestroyEverything() {
+  pending_.clear();
+  // An OnDestroy may still make objects (a singleton asked for); they go the same way.
+  while (!loaded_.empty() || !persistent_->roots_.empty()) {
+    while (!loaded_.empty())
+      RemoveNow(*loaded_.back());
+    while (!persistent_->roots_.empty())
+      engine_.DestroyImmediate(*persistent_->roots_.back());
+  }
 }
 
 std::vector<Scene*> SceneManager::LoadedScenes() const {
@@ -218,6 +234,8 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
   from.roots_.erase(it);
   owned->SetSceneRecursive(*persistent_);
   persistent_->roots_.push_back(std::move(owned));
+  // Moved out of a scene still being built, it wakes now: the surviving set is always loaded.
+  root->RefreshActiveInHierarchy();
 }
 
 }  // namespace pursuit

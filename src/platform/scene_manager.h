@@ -2,6 +2,7 @@
 // the set of objects that survive scene changes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +39,8 @@ class SceneManager {
   SceneManager& operator=(const SceneManager&) = delete;
   ~SceneManager();
 
-  // Adds a scene to the list; its build index is its position in the list.
+  // Adds a scene to the list; its build index is its position in the list. A name registered
+  // again keeps its index and takes the new builder (the old one may hold what is gone).
   int Register(std::string name, Builder builder);
   int sceneCountInBuildSettings() const { return static_cast<int>(definitions_.size()); }
   // The registered name of a build index, or "" when there is none.
@@ -79,6 +81,8 @@ class SceneManager {
   // Advances the operations under way; the engine calls it once per frame at its scene-change
   // point.
   void Advance();
+  // Removes every scene and the surviving set through the destroy path; for the engine's end.
+  void DestroyEverything();
 
  private:
   struct Definition {
@@ -90,7 +94,7 @@ class SceneManager {
     int buildIndex;
     bool load;
     LoadSceneMode mode;
-    Scene* target;  // the scene to remove
+    std::uint64_t target;  // the serial of the scene to remove
     std::function<void()> completed;
   };
 
@@ -108,6 +112,7 @@ class SceneManager {
   Scene* active_ = nullptr;
   std::vector<Pending> pending_;
   int operationFrames_ = 1;
+  std::uint64_t lastSerial_ = 0;
 };
 
 }  // namespace pursuit

@@ -4,11 +4,12 @@
 
 namespace pursuit {
 
-RestExchange::RestExchange(const AzureFunction& function, const RestOptions& options)
-    : function_(function), options_(options) {}
+RestExchange::RestExchange(Engine& engine, const AzureFunction& function,
+                           const RestOptions& options)
+    : engine_(engine), function_(function), options_(options) {}
 
 DebugLog& RestExchange::log() const {
-  return Engine::Current().log();
+  return engine_.log();
 }
 
 FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest request) {
@@ -24,7 +25,7 @@ FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest
     log().Info("GET: " + url_);
   request.url = url_;
   request.timeoutSeconds = options_.timeout;
-  call_ = Engine::Current().http().Send(std::move(request));
+  call_ = engine_.http().Send(std::move(request));
   HttpCall* call = call_.get();
   co_await WaitUntil([call] { return call->Done(); });
 }

@@ -18,11 +18,13 @@
 namespace pursuit {
 
 class DebugLog;
+class Engine;
 
 class RestExchange {
  public:
   // Copies what it needs, so the request does not depend on the request object's later state.
-  RestExchange(const AzureFunction& function, const RestOptions& options);
+  // The request goes through the HTTP client of `engine` (that of the component starting it).
+  RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options);
 
   // A child task; afterwards sent() tells whether a request went out (it does not when the
   // arguments do not fill the keys: a caller's mistake, logged as an error).
@@ -43,6 +45,7 @@ class RestExchange {
  private:
   DebugLog& log() const;
 
+  Engine& engine_;
   AzureFunction function_;
   RestOptions options_;
   std::string url_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/component.h"
 #include "platform/event.h"
 #include "platform/frame_task.h"
 #include "protocol/azure_function.h"
@@ -24,12 +25,13 @@ class RestGET {
   Event<const std::optional<T>&> restEvent;
   Event<> restEventError;
 
-  // One request per call; nothing happens until the task is started on the owner, and nothing
-  // fires once the owner (and with it the task) is gone.
-  FrameTask Send(std::vector<RestArgument> parameters) {
+  // One request per call, through the engine of `owner`, the component that starts the task;
+  // nothing happens until it is started there, and nothing fires once the owner (and with it
+  // the task) is gone.
+  FrameTask Send(Component& owner, std::vector<RestArgument> parameters) {
     // A named request: g++ 12 mishandles a temporary that lives across the suspension.
     HttpRequest request;
-    RestExchange exchange(function, options);
+    RestExchange exchange(owner.engine(), function, options);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     Deliver(exchange);
   }

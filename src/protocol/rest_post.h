@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/component.h"
 #include "platform/event.h"
 #include "platform/frame_task.h"
 #include "protocol/azure_function.h"
@@ -25,12 +26,13 @@ class RestPOST {
 
   // data: the JSON body (EncodeBody). A failed request usually has an empty body, so the
   // handlers get no record.
-  FrameTask Send(std::string data, std::vector<RestArgument> parameters) {
+  // Sent through the engine of `owner`, the component that starts the task.
+  FrameTask Send(Component& owner, std::string data, std::vector<RestArgument> parameters) {
     HttpRequest request;
     request.method = "POST";
     request.body = std::move(data);
     request.headers.emplace_back("Content-Type", "application/json");
-    RestExchange exchange(function, options);
+    RestExchange exchange(owner.engine(), function, options);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     if (exchange.sent())
       DeliverAnswer(exchange, restEvent);

@@ -1,13 +1,14 @@
 #include "protocol/rest_send.h"
 
+#include "platform/component.h"
 #include "protocol/rest_exchange.h"
 
 namespace pursuit {
 
-FrameTask RestSEND::Send(std::vector<RestArgument> parameters) {
+FrameTask RestSEND::Send(Component& owner, std::vector<RestArgument> parameters) {
   // A named request: g++ 12 mishandles a temporary that lives across the suspension.
   HttpRequest request;
-  RestExchange exchange(function, options);
+  RestExchange exchange(owner.engine(), function, options);
   co_await exchange.Perform(std::move(parameters), std::move(request));
 }
 

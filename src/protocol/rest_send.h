@@ -9,12 +9,15 @@
 
 namespace pursuit {
 
+class Component;
+
 class RestSEND {
  public:
   AzureFunction function;
   RestOptions options;
 
-  FrameTask Send(std::vector<RestArgument> parameters);
+  // Sent through the engine of `owner`, the component that starts the task.
+  FrameTask Send(Component& owner, std::vector<RestArgument> parameters);
 };
 
 }  // namespace pursuit

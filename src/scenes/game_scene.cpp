@@ -138,6 +138,8 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
 
   GameObject& canvas = MakeCanvas(scene, "GameCanvas");
   auto& client = canvas.AddComponent<ClientScript>();
+  client.map = &map;
+  client.mapWorld = &mapWorld;
   client.border = &border;
   client.borderSprite = &borderSprite;
   client.interval = static_cast<float>(config.intervals.ClientScript);

@@ -216,7 +216,8 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
 
   // The background street map, centred and pulsed by the menu.
   GameObject& map = scene.CreateRoot("Map");
-  map.AddComponent<MapView>().tileServer = config.map;
+  auto& mapView = map.AddComponent<MapView>();
+  mapView.tileServer = config.map;
   map.transform().localScale = {MenuScript::kMapScale, MenuScript::kMapScale,
                                 MenuScript::kMapScale};
 
@@ -224,6 +225,7 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   MakeText(canvas, "Title", "Pursuit", 96, {0.5f, 0.95f}, {900, 120});
   auto& menu = scene.CreateRoot("Menu").AddComponent<MenuScript>();
   menu.interval = static_cast<float>(config.intervals.MenuScript);
+  menu.map = &mapView;
   ConfigureRequests(menu, config);
 
   GameObject& groupObject = canvas.AddChild("MenuGroup");
@@ -268,7 +270,7 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
       {"GameButton01", &MenuScript::JoinGame01BtnClicked},
       {"GameButton02", &MenuScript::JoinGame02BtnClicked},
       {"GameButton03", &MenuScript::JoinGame03BtnClicked}};
-  Button** gameButtons[] = {&menu.GameButton01, &menu.GameButton02, &menu.GameButton03};
+  Handle<Button>* gameButtons[] = {&menu.GameButton01, &menu.GameButton02, &menu.GameButton03};
   for (int i = 0; i < 3; ++i) {
     Button& b = MakeButton(join, games[i].first, "Empty", {0.5f, 0.62f - 0.19f * i}, {900, 300});
     b.onClick.Add([&menu, action = games[i].second] { (menu.*action)(); });

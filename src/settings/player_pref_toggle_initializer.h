@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 
 namespace pursuit {
 
@@ -19,7 +20,7 @@ class PlayerPrefToggleInitializer : public Component {
   void OnEnable() override;
 
  private:
-  Toggle* toggle = nullptr;
+  Handle<Toggle> toggle;
 };
 
 }  // namespace pursuit

@@ -12,7 +12,7 @@ void AnimatedButton::Awake() {
 }
 
 void AnimatedButton::Update() {
-  const float v = sizeAnimation.Value();
+  const float v = SizeFactor();
   Vec3& scale = transform().localScale;
   scale.x = originalSize.x * v;
   scale.y = originalSize.y * v;
@@ -27,11 +27,11 @@ void AnimatedButton::GrowAnimation() {
 }
 
 void AnimatedButton::AnimateTo(float target) {
-  const float v = sizeAnimation.Value();
+  const float v = SizeFactor();
   const float startSlope = AnimationSteepness * (target - v) / AnimationTime;
   const CubicFunction curve = CubicFunction::Fit({0, v}, {AnimationTime, target}, startSlope, 0);
   // The replaced animation's timer goes with it.
-  sizeAnimation = FunctionAnimation(curve, AnimationTime, 1, 0, true, false);
+  sizeAnimation = FunctionAnimation(engine(), curve, AnimationTime, 1, 0, true, false);
 }
 
 void AnimatedButton::OnPointerClick(const PointerEventData&) {

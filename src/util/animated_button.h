@@ -2,13 +2,13 @@
 // or left, and run their actions on a click.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
 #include "platform/event.h"
 #include "platform/pointer_events.h"
 #include "platform/vector_math.h"
-#include "util/constant_function.h"
 #include "util/function_animation.h"
 
 namespace pursuit {
@@ -34,7 +34,7 @@ class AnimatedButton : public Component,
   void ShrinkAnimation();
   void GrowAnimation();
   // The size factor now (1 is full size).
-  float SizeFactor() const { return sizeAnimation.Value(); }
+  float SizeFactor() const { return sizeAnimation ? sizeAnimation->Value() : 1.0f; }
 
   void OnPointerDown(const PointerEventData&) override { ShrinkAnimation(); }
   void OnPointerExit(const PointerEventData&) override { GrowAnimation(); }
@@ -50,8 +50,8 @@ class AnimatedButton : public Component,
   void AnimateTo(float target);
 
   Vec2 originalSize{1, 1};
-  // Until the first press the factor is always 1.
-  FunctionAnimation sizeAnimation{ConstantFunction(1), 0, 1, 0, true, false};
+  // Until the first press the factor is always 1 (no animation yet).
+  std::optional<FunctionAnimation> sizeAnimation;
 };
 
 }  // namespace pursuit

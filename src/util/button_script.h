@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/text.h"
 #include "util/animated_button.h"
 
@@ -11,7 +12,7 @@ class ButtonScript : public AnimatedButton {
  public:
   // References to the button's parts.
   struct Children {
-    GameObject* text = nullptr;
+    Handle<GameObject> text;
     pursuit::Text* textComponent = nullptr;
 
     // Takes the component references from the objects set.

@@ -5,7 +5,7 @@
 
 namespace pursuit {
 
-FunctionAnimation::FunctionAnimation(std::shared_ptr<const IMathFunction> function,
+FunctionAnimation::FunctionAnimation(Engine& engine, std::shared_ptr<const IMathFunction> function,
                                      float playedDuration, float playSpeed, float startOffset,
                                      bool start, bool repeatPlay)
     : func(std::move(function)),
@@ -13,7 +13,7 @@ FunctionAnimation::FunctionAnimation(std::shared_ptr<const IMathFunction> functi
       speed(playSpeed),
       offset(startOffset),
       repeat(repeatPlay),
-      timer(std::make_shared<Timer>(Timer::TimeType::DeltaTime)) {
+      timer(std::make_shared<Timer>(engine, Timer::TimeType::DeltaTime)) {
   if (start)
     timer->Start();
 }

@@ -14,12 +14,13 @@ namespace pursuit {
 // from the start, make a new animation; the old one's timer goes with its last copy.
 class FunctionAnimation {
  public:
+  // The timer runs on the clocks of `engine`.
   template <class F>
-  requires std::derived_from<F, IMathFunction> FunctionAnimation(const F& function,
+  requires std::derived_from<F, IMathFunction> FunctionAnimation(Engine& engine, const F& function,
                                                                  float playedDuration,
                                                                  float playSpeed, float startOffset,
                                                                  bool start, bool repeatPlay)
-      : FunctionAnimation(std::make_shared<const F>(function), playedDuration, playSpeed,
+      : FunctionAnimation(engine, std::make_shared<const F>(function), playedDuration, playSpeed,
                           startOffset, start, repeatPlay) {}
 
   // The function at the current point of play. Without repeat the argument is held within
@@ -30,8 +31,9 @@ class FunctionAnimation {
   void Pause() { timer->Stop(); }
 
  private:
-  FunctionAnimation(std::shared_ptr<const IMathFunction> function, float playedDuration,
-                    float playSpeed, float startOffset, bool start, bool repeatPlay);
+  FunctionAnimation(Engine& engine, std::shared_ptr<const IMathFunction> function,
+                    float playedDuration, float playSpeed, float startOffset, bool start,
+                    bool repeatPlay);
 
   std::shared_ptr<const IMathFunction> func;
   float duration;

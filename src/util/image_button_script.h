@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/game_object.h"
+#include "platform/handle.h"
 #include "platform/image.h"
 #include "platform/rect_transform.h"
 #include "platform/resources.h"
@@ -16,14 +17,14 @@ class ImageButtonScript : public AnimatedButton {
  public:
   // References to the button's parts; imageMask is only held.
   struct Children {
-    GameObject* imageMask = nullptr;
-    GameObject* image = nullptr;
-    GameObject* textPanel = nullptr;
-    GameObject* text = nullptr;
-    RectTransform* imageTransform = nullptr;
-    Image* imageComponent = nullptr;
-    RectTransform* textPanelTransform = nullptr;
-    pursuit::Text* textComponent = nullptr;
+    Handle<GameObject> imageMask{};
+    Handle<GameObject> image{};
+    Handle<GameObject> textPanel{};
+    Handle<GameObject> text{};
+    Handle<RectTransform> imageTransform{};
+    Handle<Image> imageComponent{};
+    Handle<RectTransform> textPanelTransform{};
+    Handle<pursuit::Text> textComponent{};
 
     // Takes the component references from the objects set.
     void Resolve();

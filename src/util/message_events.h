@@ -7,17 +7,22 @@
 
 namespace pursuit {
 
-// The lists are class-wide, so actions can be added before the hub exists; they are called
-// once it does. The hub is placed in the start-up scene and survives every scene change.
+// The lists of one engine; they outlive its hub.
+struct FrameEventLists {
+  ActionList UpdateEvent;
+  ActionList FixedUpdateEvent;
+};
+
+// The lists belong to the engine, so actions can be added before the hub exists; they are
+// called once it does. The hub is placed in the start-up scene and survives every scene change.
 class MessageEvents : public Singleton<MessageEvents> {
  public:
-  static inline ActionList UpdateEvent;
-  static inline ActionList FixedUpdateEvent;
+  static FrameEventLists& Lists(Engine& engine) { return engine.Local<FrameEventLists>(); }
 
  protected:
   void Awake() override;
-  void Update() override { UpdateEvent.Invoke(); }
-  void FixedUpdate() override { FixedUpdateEvent.Invoke(); }
+  void Update() override { Lists(engine()).UpdateEvent.Invoke(); }
+  void FixedUpdate() override { Lists(engine()).FixedUpdateEvent.Invoke(); }
 };
 
 }  // namespace pursuit

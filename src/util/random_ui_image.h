@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/image.h"
 #include "platform/resources.h"
 
@@ -18,7 +19,7 @@ class RandomUIImage : public Component {
   void Awake() override;
 
  private:
-  Image* image = nullptr;
+  Handle<Image> image;
 };
 
 }  // namespace pursuit

@@ -7,7 +7,8 @@
 
 namespace pursuit {
 
-Timer::Timer(TimeType type) : timeType(type), self_(std::make_shared<Timer*>(this)) {
+Timer::Timer(Engine& engine, TimeType type)
+    : engine_(engine), timeType(type), self_(std::make_shared<Timer*>(this)) {
   ActionList* list = Subscription();
   if (!list)
     return;
@@ -27,15 +28,15 @@ ActionList* Timer::Subscription() const {
   switch (timeType) {
     case TimeType::DeltaTime:
     case TimeType::UnscaledDeltaTime:
-      return &MessageEvents::UpdateEvent;
+      return &MessageEvents::Lists(engine_).UpdateEvent;
     case TimeType::FixedDeltaTime:
     case TimeType::FixedUnscaledDeltaTime:
-      return &MessageEvents::FixedUpdateEvent;
+      return &MessageEvents::Lists(engine_).FixedUpdateEvent;
   }
   return nullptr;
 }
 
-float Timer::TimeChange(TimeType type) {
+float Timer::TimeChange(const Engine& engine, TimeType type) {
   double Time::*clock = nullptr;
   switch (type) {
     case TimeType::DeltaTime:
@@ -53,12 +54,12 @@ float Timer::TimeChange(TimeType type) {
   }
   if (!clock)
     throw std::invalid_argument("Unimplemented TimeType");
-  return static_cast<float>(Engine::Current().time().*clock);
+  return static_cast<float>(engine.time().*clock);
 }
 
 void Timer::Tick() {
   if (running)
-    elapsedSeconds = elapsedSeconds + TimeChange(timeType);
+    elapsedSeconds = elapsedSeconds + TimeChange(engine_, timeType);
 }
 
 }  // namespace pursuit

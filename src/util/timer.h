@@ -8,6 +8,8 @@
 
 namespace pursuit {
 
+class Engine;
+
 // A timer subscribes its tick when it is made and takes it out again when it is destroyed, so
 // a timer lives, and is ticked, exactly as long as its owner keeps it.
 class Timer {
@@ -19,15 +21,16 @@ class Timer {
     FixedUnscaledDeltaTime = 3,  // each fixed step, real time
   };
 
-  // Stopped, at 0. A type outside the four subscribes nothing and never advances.
-  explicit Timer(TimeType timeType);
+  // Stopped, at 0, on the clocks of `engine`, which must outlive it. A type outside the four
+  // subscribes nothing and never advances.
+  Timer(Engine& engine, TimeType timeType);
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   virtual ~Timer();
 
   // The current duration of the clock, in seconds; throws "Unimplemented TimeType" for a type
   // outside the four.
-  static float TimeChange(TimeType timeType);
+  static float TimeChange(const Engine& engine, TimeType timeType);
 
   // Adds the clock's duration while running.
   virtual void Tick();
@@ -39,6 +42,7 @@ class Timer {
  private:
   ActionList* Subscription() const;
 
+  Engine& engine_;
   TimeType timeType;
   bool running = false;
   Action tick_;

@@ -18,12 +18,19 @@ namespace {
 
 using testing::RunResult;
 
+// Runs that name no configuration get one whose backend refuses every connection.
 class HeadlessRunnerTest : public ::testing::Test {
  protected:
   RunResult Run(const std::string& script, const std::string& options = "--fast") {
-    return testing::RunHeadless(PURSUIT_HEADLESS, dir.path(), script, options);
+    const std::string config =
+        options.find("--config") == std::string::npos
+            ? " --config " +
+                  testing::WriteConfigForBackend(dir.path(), backend.HostAndPort()).string()
+            : "";
+    return testing::RunHeadless(PURSUIT_HEADLESS, dir.path(), script, options + config);
   }
   testing::TempDir dir;
+  testing::RefusingPort backend;
 };
 
 TEST_F(HeadlessRunnerTest, StartsUpIntoTheMenuAndDumpsIt) {
@@ -85,6 +92,9 @@ TEST_F(HeadlessRunnerTest, ExitStatusTellsPassFailAndBadScript) {
       {"wait 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},
       {"frames -3\n", 2, "script line 1: usage: frames N"},
       {"gps 95 10\n", 2, "latitude must be within"},
+      {"touch down 1e20 10 10\n", 2, "'1e20' is not a finger (0 to 99)"},
+      {"touch down 1.5 10 10\n", 2, "'1.5' is not a finger"},
+      {"touch move 0 1e300 10\n", 2, "'1e300' is off every screen"},
       {"expect Title \"open\n", 2, "a quote is not closed"},
   };
   for (const Case& c : cases) {

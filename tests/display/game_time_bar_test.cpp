@@ -4,13 +4,12 @@
 
 #include "engine_harness.h"
 #include "game/client_script.h"
+#include "menu/session.h"
 
 namespace pursuit {
 namespace {
 
 TEST(GameTimeBarTest, ShowsTheShareOfGameTimeLeftOnceLoadedAndKnown) {
-  ClientScript::parameters.reset();
-  ClientScript::startTime = kEarliestDateTime;
   // Frames of exactly half a second keep the simulated UTC clock on whole microseconds.
   testing::EngineHarness h{0.5};
   GameTimeBar* bar = nullptr;
@@ -25,11 +24,12 @@ TEST(GameTimeBarTest, ShowsTheShareOfGameTimeLeftOnceLoadedAndKnown) {
   EXPECT_FLOAT_EQ(bar->slider->value(), 1);
   StringMap p;
   p.Set("paramMaxGameTime", "600");
-  ClientScript::parameters = p;
+  Session::Of(h.engine()).parameters = p;
   auto at = [&](double E) {
     const auto next = h.clock().UtcNow() + std::chrono::milliseconds(500);
-    ClientScript::startTime = next - std::chrono::duration_cast<std::chrono::microseconds>(
-                                         std::chrono::duration<double>(E));
+    Session::Of(h.engine()).startTime =
+        next -
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(E));
     h.Frame();
   };
   at(150);
@@ -44,7 +44,7 @@ TEST(GameTimeBarTest, ShowsTheShareOfGameTimeLeftOnceLoadedAndKnown) {
     at(c.E);
     EXPECT_NEAR(bar->slider->value(), c.value, 1e-5) << c.E;
   }
-  ClientScript::parameters.reset();
+  Session::Of(h.engine()).parameters.reset();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/client_script.h"
 #include "game/player_controller.h"
 #include "menu/players_joined_script.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
@@ -23,13 +24,13 @@ using namespace std::chrono_literals;
 class PingManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClientScript::ID = "me";
+    Session::Of(h.engine()).ID = "me";
     StringMap p;
     p.Set("paramMaxGameTime", "900");
-    ClientScript::parameters = p;
-    ClientScript::startTime = h.clock().UtcNow();
-    PlayersJoinedScript::players = {{2, "friend", "", 0}};
-    PlayersJoinedScript::playerColors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    Session::Of(h.engine()).parameters = p;
+    Session::Of(h.engine()).startTime = h.clock().UtcNow();
+    Session::Of(h.engine()).players = {{2, "friend", "", 0}};
+    Session::Of(h.engine()).playerColors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     h.prefs().SetInt(kVibrationsKey, 1);
     h.engine().SetScreenSize({1000, 2000});
     h.engine().resources().RegisterSprite("ping0");
@@ -65,9 +66,9 @@ class PingManagerTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    ClientScript::parameters.reset();
-    PlayersJoinedScript::players.clear();
-    PlayersJoinedScript::playerColors.clear();
+    Session::Of(h.engine()).parameters.reset();
+    Session::Of(h.engine()).players.clear();
+    Session::Of(h.engine()).playerColors.clear();
   }
   void OwnMarker(PlayerType type) {
     auto& m = h.engine().CreateObject("Player").AddComponent<PlayerController>();
@@ -116,8 +117,9 @@ TEST_F(PingManagerTest, EachPingShowsOnceInItsSendersColourForFifteenSeconds) {
   EXPECT_EQ(Markers()[1]->GetColor(), PingManager::kUnknownSenderColor);
   EXPECT_EQ(Markers()[1]->pingIcon->sprite->path, "ping0");
 
+  // Fifteen seconds, written out: the controller's own constant would move with a mistake.
   const double created = h.engine().time().time;
-  while (h.engine().time().time <= created + PingController::kLifetime) {
+  while (h.engine().time().time <= created + 15) {
     ASSERT_EQ(Markers().size(), 2u) << h.engine().time().time - created;
     h.Frame();
   }
@@ -127,13 +129,13 @@ TEST_F(PingManagerTest, EachPingShowsOnceInItsSendersColourForFifteenSeconds) {
 
 TEST_F(PingManagerTest, TheOutlawNeitherSeesNorMarksPingsDuringTheGame) {
   OwnMarker(PlayerType::outlaw);
-  ClientScript::startTime = h.clock().UtcNow() - 899s;
+  Session::Of(h.engine()).startTime = h.clock().UtcNow() - 899s;
   manager->SpawnPings(std::vector<Ping>{MakePing("friend", 1)});
   Tap({500, 1000});
   EXPECT_TRUE(Markers().empty());
   EXPECT_TRUE(manager->spawnedPings.empty());
   EXPECT_FALSE(menuObject->activeSelf());
-  ClientScript::startTime = h.clock().UtcNow() - 901s;
+  Session::Of(h.engine()).startTime = h.clock().UtcNow() - 901s;
   manager->SpawnPings(std::vector<Ping>{MakePing("friend", 1)});
   EXPECT_EQ(Markers().size(), 1u);
   Tap({500, 1000});
@@ -141,7 +143,7 @@ TEST_F(PingManagerTest, TheOutlawNeitherSeesNorMarksPingsDuringTheGame) {
 }
 
 TEST_F(PingManagerTest, WithoutTheGameLengthNothingOpensOrShows) {
-  ClientScript::parameters.reset();
+  Session::Of(h.engine()).parameters.reset();
   manager->SpawnPings(std::vector<Ping>{MakePing("friend", 1)});
   Tap({500, 1000});
   EXPECT_TRUE(Markers().empty());

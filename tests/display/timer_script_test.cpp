@@ -4,6 +4,7 @@
 
 #include "engine_harness.h"
 #include "game/client_script.h"
+#include "menu/session.h"
 #include "platform/image.h"
 
 namespace pursuit {
@@ -12,8 +13,8 @@ namespace {
 class TimerScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClientScript::parameters.reset();
-    ClientScript::startTime = kEarliestDateTime;
+    Session::Of(h.engine()).parameters.reset();
+    Session::Of(h.engine()).startTime = kEarliestDateTime;
     h.LoadScene("S", [&](Scene& s) {
       GameObject& o = s.CreateRoot("CountdownTimer");
       timer = &o.AddComponent<TimerScript>();
@@ -21,18 +22,19 @@ class TimerScriptTest : public ::testing::Test {
       o.AddChild("Label").AddComponent<Text>().text = "from the scene";
     });
   }
-  void TearDown() override { ClientScript::parameters.reset(); }
+  void TearDown() override { Session::Of(h.engine()).parameters.reset(); }
   void Parameters(const std::string& headStart, const std::string& reveal) {
     StringMap p;
     p.Set("paramHeadStart", headStart);
     p.Set("paramRevealTime", reveal);
-    ClientScript::parameters = p;
+    Session::Of(h.engine()).parameters = p;
   }
   // The next frame sees an elapsed game time of E seconds.
   void At(double E) {
     const auto next = h.clock().UtcNow() + std::chrono::milliseconds(500);
-    ClientScript::startTime = next - std::chrono::duration_cast<std::chrono::microseconds>(
-                                         std::chrono::duration<double>(E));
+    Session::Of(h.engine()).startTime =
+        next -
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(E));
     h.Frame();
   }
   // Frames of exactly half a second keep the simulated UTC clock on whole microseconds.

@@ -7,6 +7,8 @@
 #include "game/disappering_text.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
+#include "location/camera_controller.h"
+#include "menu/session.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
 
@@ -62,7 +64,7 @@ TEST_F(ClientScriptTest, PositionReportCarriesItsEightArgumentsInOrder) {
   EXPECT_EQ(backend.Requests("GetParameters"),
             std::vector<std::string>{"/api/GetParameters?gameId=game-1"});
   EXPECT_TRUE(h.device().keepScreenOn());
-  EXPECT_FALSE(MenuScript::gameCreatorIsRestarting);
+  EXPECT_FALSE(Session::Of(h.engine()).gameCreatorIsRestarting);
 }
 
 TEST_F(ClientScriptTest, WithoutPositionTheGameIsStillPolled) {
@@ -142,6 +144,31 @@ TEST_F(ClientScriptTest, HuntersSeeTheOutlawOnlyAtReveals) {
   EXPECT_EQ(client->lastTime, 1);
 }
 
+// "0" is a reveal time a creator can type: after the head start every answer reveals.
+TEST_F(ClientScriptTest, ARevealTimeOfZeroRevealsEveryAnswerAfterTheHeadStart) {
+  backend.Answer("GetParameters", R"({"paramHeadStart":"120","paramRevealTime":"0",)"
+                                  R"("paramMaxGameTime":"900","paramGameRadius":"500"})");
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  MapView* map = h.engine().Find("Map")->GetComponent<MapView>();
+  auto answer = [&](double E, float latitude) {
+    client->UpdatePlayers(
+        DecodeAnswer<GameData>(Game(E, PlayerJson(kMe, "Me", 0, 55, 12) + "," +
+                                           PlayerJson("outlaw", "Out", 1, latitude, 12)))
+            .value);
+    return Marker("outlaw");
+  };
+  PlayerController* outlaw = answer(100, 55.001f);
+  ASSERT_NE(outlaw, nullptr);
+  EXPECT_EQ(outlaw->targetPosition, (Vec2{}));  // still in the head start
+  for (const auto& [E, latitude] : {std::pair{130.0, 55.002f}, std::pair{140.0, 55.003f}}) {
+    ASSERT_EQ(answer(E, latitude), outlaw);
+    EXPECT_FLOAT_EQ(outlaw->transform().position().y, map->GeoToWorldPosition(latitude, 12).y)
+        << "E = " << E;
+  }
+  EXPECT_EQ(client->lastTime, -1);
+}
+
 TEST_F(ClientScriptTest, PhaseMessagesAndBoundaryWarning) {
   backend.Answer("GetParameters", kParameters);
   LoadGame([](ClientScript& c) { c.interval = 1000; });
@@ -179,6 +206,14 @@ TEST_F(ClientScriptTest, StaleMarkersGoAndGhostsStay) {
       DecodeAnswer<GameData>(Game(200, PlayerJson(kMe, "Me", 0, 55, 12) + "," + dead)).value);
   ASSERT_NE(Marker("h2"), nullptr);
   EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/ghost");
+  // A ghost stays one, also when an answer says otherwise.
+  std::string alive = PlayerJson("h2", "Two", 0, 55.001f, 12);
+  alive.insert(alive.size() - 1, R"(,"isDead":0)");
+  client->UpdatePlayers(
+      DecodeAnswer<GameData>(Game(200.5, PlayerJson(kMe, "Me", 0, 55, 12) + "," + alive)).value);
+  ASSERT_NE(Marker("h2"), nullptr);
+  EXPECT_EQ(Marker("h2")->isDead, 0);
+  EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/ghost");
   client->UpdatePlayers(DecodeAnswer<GameData>(Game(201, PlayerJson(kMe, "Me", 0, 55, 12))).value);
   EXPECT_EQ(Marker("h2"), nullptr);
   EXPECT_TRUE(h.log().Contains("DESTORYING h2"));
@@ -186,6 +221,32 @@ TEST_F(ClientScriptTest, StaleMarkersGoAndGhostsStay) {
       DecodeAnswer<GameData>(Game(202, PlayerJson("h2", "Two", 0, 55.001f, 12))).value);
   ASSERT_NE(Marker("h2"), nullptr);
   EXPECT_EQ(Marker("h2")->GetSpriteRenderer()->sprite->path, "Sprites/bountyhunter");
+}
+
+// An answer without the own player destroys its marker, which the camera follows.
+TEST_F(ClientScriptTest, TheCameraLetsGoOfADestroyedOwnMarkerAndTakesTheNewOne) {
+  backend.Answer("GetParameters", kParameters);
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(200, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+  h.Frame(2);
+  CameraController& camera = CameraController::Instance(h.engine());
+  ASSERT_NE(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), &Marker(kMe)->gameObject());
+
+  client->UpdatePlayers(
+      DecodeAnswer<GameData>(R"({"Players":null,"centerLatitude":55.0,"centerLongitude":12.0,)"
+                             R"("gameStarted":")" +
+                             StartedAgo(201) + R"("})")
+          .value);
+  h.Frame(3);
+  EXPECT_EQ(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), nullptr);
+
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(202, PlayerJson(kMe, "Me", 0, 55, 12))).value);
+  h.Frame(2);
+  ASSERT_NE(Marker(kMe), nullptr);
+  EXPECT_EQ(camera.target.Get(), &Marker(kMe)->gameObject());
 }
 
 TEST_F(ClientScriptTest, ColourIndexOutsideTheTableWrapsRoundIt) {
@@ -213,7 +274,7 @@ TEST_F(ClientScriptTest, MissingParametersStopTheAnswerAfterTheClock) {
 TEST_F(ClientScriptTest, CatchAttemptGoesToTheCatchHostAndShowsTheAnswer) {
   EXPECT_EQ(config.TryCatchUrlTemplate(),
             "https://" + config.catchHost + "/api/TryCatch?id={0}&gameId={1}");
-  ClientScript::ID = "a b";
+  Session::Of(h.engine()).ID = "a b";
   LoadGame();
   struct Case {
     std::string body;
@@ -304,7 +365,7 @@ TEST_F(ClientScriptTest, WaysBackToTheMenu) {
     return h.engine().scenes().GetSceneByName(kMenuScene) &&
            !h.engine().scenes().GetSceneByName(kGameScene);
   }));
-  EXPECT_EQ(MenuScript::autoJoinNewGame, "K3Y");
+  EXPECT_EQ(Session::Of(h.engine()).autoJoinNewGame, "K3Y");
   EXPECT_TRUE(h.log().Contains("Client joining: K3Y"));
 }
 
@@ -329,9 +390,9 @@ TEST_F(ClientScriptTest, ItemsFollowTheItemAnswers) {
   EXPECT_TRUE(h.engine().Find("itemButton")->activeSelf());
   EXPECT_EQ(client->items.size(), 1u);
   EXPECT_EQ(h.device().vibrations(), vibrations + 2);  // the button and the bomb
-  EXPECT_EQ(ClientScript::itemCount, 0);
+  EXPECT_EQ(Session::Of(h.engine()).itemCount, 0);
   client->UpdateItems(answer(held + "," + armed));
-  EXPECT_EQ(ClientScript::itemCount, 1);
+  EXPECT_EQ(Session::Of(h.engine()).itemCount, 1);
   EXPECT_EQ(h.device().vibrations(), vibrations + 2);
 
   // Two taps before the next answer send the same item twice; no position sends zeros.

@@ -10,6 +10,7 @@
 #include "game/item_controller.h"
 #include "game/player_controller.h"
 #include "game_scene_fixture.h"
+#include "menu/session.h"
 #include "platform/button.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -102,8 +103,8 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
                  R"("paramGameRadius":"500"})");
   backend.Answer("GetItems", "[]");
   backend.Answer("GetPings", "[]");
-  PlayersJoinedScript::players = {{2, "hunter-2", MenuScript::Base64Encode("Ann"), 0}};
-  PlayersJoinedScript::playerColors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+  Session::Of(h.engine()).players = {{2, "hunter-2", MenuScript::Base64Encode("Ann"), 0}};
+  Session::Of(h.engine()).playerColors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
   h.device().SetFix({0, 55.001f, 12.0f});
   h.device().Start();
   startInstant = std::chrono::time_point_cast<std::chrono::seconds>(h.clock().UtcNow());
@@ -196,7 +197,9 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   EXPECT_GE(std::stoi(countdown.front()), 40);
   for (std::size_t i = 1; i + 1 < countdown.size(); ++i)
     EXPECT_EQ(std::stoi(countdown[i]), std::stoi(countdown[i - 1]) - 1);
-  EXPECT_EQ(countdown[countdown.size() - 2], "1");
+  // Down to 1, or to 0 where a frame falls on the 45th second itself; then nothing.
+  EXPECT_LE(std::stoi(countdown[countdown.size() - 2]), 1);
+  EXPECT_GE(std::stoi(countdown[countdown.size() - 2]), 0);
   const float turned = client->items.front()->transform().localRotation;
   h.Frame();
   EXPECT_FLOAT_EQ(client->items.front()->transform().localRotation - turned, 3);
@@ -211,7 +214,7 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   PlayUntil(163);
   auto markers = [&] { return pings().gameObject().GetComponentsInChildren<PingController>(); };
   ASSERT_EQ(markers().size(), 1u);
-  EXPECT_EQ(markers()[0]->GetColor(), PlayersJoinedScript::playerColors[2]);
+  EXPECT_EQ(markers()[0]->GetColor(), Session::Of(h.engine()).playerColors[2]);
   PlayUntil(177);
   EXPECT_EQ(markers().size(), 1u);
   PlayUntil(179);
@@ -245,18 +248,20 @@ TEST_F(GameScenarioTest, AHuntersWholeGame) {
   EXPECT_TRUE(h.engine().Find("GameOverPanel")->activeSelf());
   EXPECT_TRUE(h.engine().Find("ResultsButton")->activeSelf());
 
-  // Back to the menu.
+  // Back to the menu: the button clears what another choice on the end screen would set.
+  Session::Of(h.engine()).gameCreatorIsRestarting = true;
+  Session::Of(h.engine()).autoJoinNewGame = "K3Y";
   Click("MenuButton");
   ASSERT_TRUE(RunUntil([&] {
     return h.engine().scenes().GetSceneByName(kMenuScene) &&
            !h.engine().scenes().GetSceneByName(kGameScene);
   }));
-  EXPECT_FALSE(MenuScript::gameCreatorIsRestarting);
-  EXPECT_EQ(MenuScript::autoJoinNewGame, "");
+  EXPECT_FALSE(Session::Of(h.engine()).gameCreatorIsRestarting);
+  EXPECT_EQ(Session::Of(h.engine()).autoJoinNewGame, "");
 }
 
 TEST_F(GameScenarioTest, TheOutlawSeesEveryoneLiveAndNoPings) {
-  ClientScript::ID = "outlaw-1";
+  Session::Of(h.engine()).ID = "outlaw-1";
   backend.Answer("GetParameters",
                  R"({"paramHeadStart":"60","paramRevealTime":"30","paramMaxGameTime":"900",)"
                  R"("paramGameRadius":"500"})");

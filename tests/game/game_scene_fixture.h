@@ -1,5 +1,6 @@
-// The real game scene on the headless engine, talking through libcurl to a loopback backend:
-// the setting of the game controller's tests and of the whole-game scenario.
+// The real game scene on the headless engine, answered by a scripted HTTP client at the frame
+// after each request, so that no wait on the network moves the simulated clock: the setting of
+// the game controller's tests and of the whole-game scenario.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +12,10 @@
 
 #include "engine_harness.h"
 #include "game/client_script.h"
-#include "game_backend.h"
 #include "location/gps.h"
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
-#include "platform/curl/curl_http_client.h"
+#include "menu/session.h"
 #include "platform/text.h"
 #include "protocol/date_time.h"
 #include "protocol/number_format.h"
@@ -23,6 +23,7 @@
 #include "scenes/loading_screen.h"
 #include "scenes/menu_scene.h"
 #include "scenes/scene_list.h"
+#include "scripted_http_client.h"
 #include "settings/preference_keys.h"
 
 namespace pursuit::testing {
@@ -33,19 +34,13 @@ class GameSceneFixture : public ::testing::Test {
   static constexpr const char* kMe = "hunter-1";
 
   void SetUp() override {
-    GPS::ResetRun();
-    ClientScript::mapNeedsCentering = true;
-    ClientScript::ID = kMe;
-    ClientScript::startTime = kEarliestDateTime;
-    ClientScript::parameters.reset();
-    ClientScript::itemCount = 0;
-    MenuScript::joinedGameId = kGame;
-    MenuScript::gameCreatorIsRestarting = true;
-    MenuScript::autoJoinNewGame = "";
-    PlayersJoinedScript::players.clear();
-    PlayersJoinedScript::playerColors.clear();
+    // The fixture's engine is new, so its session starts clean; only the lobby's part is set.
+    Session& session = Session::Of(h.engine());
+    session.ID = kMe;
+    session.joinedGameId = kGame;
+    session.gameCreatorIsRestarting = true;
     h.prefs().SetInt(kVibrationsKey, 1);
-    config = backend.Config();
+    config = ScriptedHttpClient::Config(PURSUIT_SHIPPED_CONFIG);
     h.engine().scenes().Register(kLoadingScreen, BuildLoadingScreen);
     h.engine().scenes().Register(kMenuScene, [this](Scene& s) { BuildMenuScene(s, config); });
   }
@@ -58,7 +53,7 @@ class GameSceneFixture : public ::testing::Test {
         if (auto* c = root->GetComponent<ClientScript>())
           client = c;
       }
-      client->urlSendTryCatch = backend.CatchUrlTemplate();
+      client->urlSendTryCatch = ScriptedHttpClient::CatchUrlTemplate();
       if (adjust)
         adjust(*client);
     });
@@ -87,9 +82,8 @@ class GameSceneFixture : public ::testing::Test {
     return t ? t->text : "<missing " + path + ">";
   }
 
-  GameBackend backend;
-  CurlHttpClient http{{"Pursuit/test", "", 16 * 1024 * 1024}};
-  mutable EngineHarness h{1.0 / 60, &http};
+  ScriptedHttpClient backend;
+  mutable EngineHarness h{1.0 / 60, &backend};
   ClientConfig config;
   ClientScript* client = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "engine_harness.h"
 #include "game/client_script.h"
 #include "game/item_counter.h"
+#include "menu/session.h"
 
 namespace pursuit {
 namespace {
@@ -59,10 +60,10 @@ TEST_F(ItemControllerTest, GlidesToItsTargetAndCounterShowsTheCount) {
   bomb->Move({14, 2});
   h.Frame();
   EXPECT_FLOAT_EQ(bomb->transform().position().x, 4.5f);
-  ClientScript::itemCount = 3;
+  Session::Of(h.engine()).itemCount = 3;
   h.Frame();
   EXPECT_EQ(counter->GetText()->text, "3");
-  ClientScript::itemCount = 0;
+  Session::Of(h.engine()).itemCount = 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/client_script.h"
 #include "location/camera_controller.h"
 #include "location/gps.h"
+#include "menu/session.h"
 
 namespace pursuit {
 namespace {
@@ -17,8 +18,7 @@ using testing::EngineHarness;
 class PlayerControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GPS::ResetRun();
-    ClientScript::ID = "me";
+    Session::Of(h.engine()).ID = "me";
     h.LoadScene("S", [&](Scene& s) {
       s.CreateRoot("GPS").AddComponent<GPS>();
       controller = &s.CreateRoot("CameraController").AddComponent<CameraController>();
@@ -76,7 +76,7 @@ TEST_F(PlayerControllerTest, OwnMarkerFollowsTheCompassAndTheCamera) {
   m.Rotate(200);
   h.Frame(2);
   EXPECT_EQ(controller->target, &m.gameObject());
-  EXPECT_NEAR(m.transform().rotation(), -GPS::Compass(), 1e-3);
+  EXPECT_NEAR(m.transform().rotation(), -GPS::Compass(h.engine()), 1e-3);
 }
 
 TEST_F(PlayerControllerTest, ColourOfBodyArrowAndLabel) {

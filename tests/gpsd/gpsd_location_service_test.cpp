@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "engine_harness.h"
+#include "headless_process.h"
 
 namespace pursuit {
 namespace {
@@ -72,6 +73,7 @@ class GpsdTest : public ::testing::Test {
     ASSERT_GT(port, 0);
     const std::string output = (dir.path() / "gpsfake.log").string();
     const std::string portText = std::to_string(port);
+    const std::string tmp = dir.path().string();
     fake = fork();
     ASSERT_GE(fake, 0);
     if (fake == 0) {
@@ -80,6 +82,9 @@ class GpsdTest : public ::testing::Test {
       const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(out, 2);
+      // Its sockets and pseudo-terminals go into the test's folder, removed with it even when
+      // gpsfake has to be killed.
+      setenv("TMPDIR", tmp.c_str(), 1);
       // gpsfake finds gpsd on the path; Debian puts it in /usr/sbin.
       const std::string path = std::string("/usr/sbin:/usr/bin:/bin:") +
                                (std::getenv("PATH") ? std::getenv("PATH") : "");
@@ -104,12 +109,20 @@ class GpsdTest : public ::testing::Test {
 
   void TearDown() override { StopFake(); }
 
+  // gpsfake may ignore SIGTERM; after five seconds its whole group is killed.
   void StopFake() {
     if (fake <= 0)
       return;
     kill(-fake, SIGTERM);
     int status = 0;
-    waitpid(fake, &status, 0);
+    const bool ended =
+        Within(std::chrono::seconds(5), [&] { return waitpid(fake, &status, WNOHANG) == fake; });
+    if (!ended) {
+      kill(-fake, SIGKILL);
+      waitpid(fake, &status, 0);
+    }
+    // The gpsd it started is in the same group and may outlive it by a moment.
+    kill(-fake, SIGKILL);
     fake = -1;
   }
 
@@ -124,14 +137,16 @@ TEST_F(GpsdTest, ReportsTheLoggedWalk) {
   EXPECT_EQ(gpsd.Status(), LocationStatus::Stopped);
   gpsd.Start();
   EXPECT_EQ(gpsd.Status(), LocationStatus::Initializing);
-  // The first reports of a cycle may be 2D, without a height; wait for a 3D one.
+  // The reports of a cycle come one by one: a first one may be 2D, without a height, or carry
+  // neither time nor track; wait until one of each has been read.
   ASSERT_TRUE(Within(std::chrono::seconds(20),
                      [&] {
                        gpsd.Poll();
                        return gpsd.Status() == LocationStatus::Running &&
-                              gpsd.LastFix().altitude != 0;
+                              gpsd.LastFix().altitude != 0 && gpsd.LastFix().timestamp != 0 &&
+                              gpsd.TrueHeading() != 0;
                      }))
-      << "no 3D fix; status " << LocationStatusName(gpsd.Status());
+      << "no 3D fix with time and track; status " << LocationStatusName(gpsd.Status());
   const LocationFix fix = gpsd.LastFix();
   EXPECT_GE(fix.latitude, 55.0057f);
   EXPECT_LE(fix.latitude, 55.0061f);
@@ -177,10 +192,12 @@ TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
     script += "wait 0.5\ndump Title\n";
   const auto scriptFile = dir.path() / "script.txt";
   std::ofstream(scriptFile) << script;
-  const std::string command = std::string(PURSUIT_HEADLESS) +
-                              " --fps 30 --gpsd 127.0.0.1:" + std::to_string(port) + " --prefs " +
-                              (dir.path() / "prefs.json").string() + " --script " +
-                              scriptFile.string() + " 2>/dev/null";
+  const testing::RefusingPort backend;
+  const std::string command =
+      std::string(PURSUIT_HEADLESS) + " --config " +
+      testing::WriteConfigForBackend(dir.path(), backend.HostAndPort()).string() +
+      " --fps 30 --gpsd 127.0.0.1:" + std::to_string(port) + " --prefs " +
+      (dir.path() / "prefs.json").string() + " --script " + scriptFile.string() + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
@@ -189,6 +206,7 @@ TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
     out.append(buffer, n);
   ASSERT_EQ(WEXITSTATUS(pclose(pipe)), 0);
   bool located = false;
+  double lastCompass = -1;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     const auto j = nlohmann::json::parse(line, nullptr, false);
@@ -200,9 +218,11 @@ TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
     located = true;
     EXPECT_NEAR(location.at("latitude").get<double>(), 55.0059, 0.00021);
     EXPECT_NEAR(location.at("longitude").get<double>(), 11.96375, 0.00036);
-    EXPECT_EQ(j.at("device").at("compass"), 45);
+    lastCompass = j.at("device").at("compass").get<double>();
   }
   EXPECT_TRUE(located) << out;
+  // The track may come a report after the first position.
+  EXPECT_EQ(lastCompass, 45) << out;
 }
 
 TEST(GpsdNoDaemonTest, NobodyListeningIsAFailure) {

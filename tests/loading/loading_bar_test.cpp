@@ -14,7 +14,7 @@ using testing::EngineHarness;
 
 TEST(LoadingBarTest, EachFrameClosesATenthOfTheGapToTheProgress) {
   EngineHarness h;
-  SceneLoader& loader = SceneLoader::Instance();
+  SceneLoader& loader = SceneLoader::Instance(h.engine());
   Slider* slider = nullptr;
   h.LoadScene("Loading", [&](Scene& s) {
     GameObject& bar = s.CreateRoot("LoadingBar");

@@ -13,7 +13,7 @@ using testing::SceneChangeTest;
 // A control of the old scene asks for the change; it goes on after that scene is gone.
 TEST_F(SceneChangeTest, AReferenceStartsTheChangeOnTheLoaderInBothForms) {
   Button& button = h.engine().Find("OldContent")->AddComponent<Button>();
-  const SceneLoaderReference reference;
+  const SceneLoaderReference reference(h.engine());
   button.onClick.Add([reference] { reference.LoadScene("New", "Loading"); });
   button.onClick.Invoke();
   EXPECT_EQ(button.RunningTaskCount(), 0u);

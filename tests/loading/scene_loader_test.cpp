@@ -250,13 +250,14 @@ TEST(SceneLoaderStartupTest, TheFirstChangeRemovesTheStartupSceneAndKeepsTheLoad
   EXPECT_EQ(scenes.LoadedScenes().front()->name(), "First");
   EXPECT_EQ(h.engine().Find("Splash"), nullptr);
   ASSERT_NE(h.engine().Find("SceneLoader"), nullptr);
-  EXPECT_EQ(&SceneLoader::Instance(), h.engine().Find("SceneLoader")->GetComponent<SceneLoader>());
+  EXPECT_EQ(&SceneLoader::Instance(h.engine()),
+            h.engine().Find("SceneLoader")->GetComponent<SceneLoader>());
   EXPECT_FALSE(h.log().Contains("Creating new singleton"));
 }
 
 TEST(SceneLoaderStartupTest, ALoaderMadeOnDemandChangesNothing) {
   testing::EngineHarness h;
-  SceneLoader& loader = SceneLoader::Instance();
+  SceneLoader& loader = SceneLoader::Instance(h.engine());
   h.Frame(5);
   EXPECT_EQ(loader.RunningTaskCount(), 0u);
   EXPECT_TRUE(h.engine().scenes().LoadedScenes().empty());

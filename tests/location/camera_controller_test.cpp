@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -111,7 +112,11 @@ TEST_F(CameraControllerTest, GameRadiusSetsTheLargestSize) {
     controller->SetParameters(c.parameters ? &*c.parameters : nullptr);
     EXPECT_FLOAT_EQ(controller->zoomMax, c.zoomMax);
   }
-  EXPECT_TRUE(h.log().Contains("500"));
+  // The radius text is logged as a line of its own.
+  const auto& entries = h.log().Entries();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const LogEntry& e) {
+    return e.level == LogLevel::Info && e.text == "500";
+  }));
   EXPECT_TRUE(h.log().Contains("paramGameRadius 'far' is not a number; zoomMax stays 5"));
   // Any map with find() does, as the request layer hands over its records.
   const std::unordered_map<std::string, std::string> other{{"paramGameRadius", "10"}};
@@ -136,7 +141,7 @@ TEST_F(CameraControllerTest, FollowsTheTargetHeadingUp) {
     EXPECT_EQ(border->transform().position(), (Vec3{3, 4, 2}));
     EXPECT_FLOAT_EQ(border->transform().rotation(), -30);
   }
-  EXPECT_EQ(&CameraController::Instance(), controller);
+  EXPECT_EQ(&CameraController::Instance(h.engine()), controller);
 }
 
 TEST_F(CameraControllerTest, StepsFailOnTheirOwn) {

@@ -95,9 +95,6 @@ TEST(GpsHeadingTest, ShortestWaySmoothing) {
 
 class GpsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GPS::ResetRun(); }
-  void TearDown() override { GPS::ResetRun(); }
-
   static GPS& Place(EngineHarness& h) {
     GPS* gps = nullptr;
     h.LoadScene("Start", [&](Scene& s) { gps = &s.CreateRoot("GPS").AddComponent<GPS>(); });
@@ -121,7 +118,7 @@ TEST_F(GpsTest, StartsTheServicesAndSurvivesSceneChanges) {
   EngineHarness h;
   GPS& gps = Place(h);
   EXPECT_EQ(gps.gameObject().Path(), "DontDestroyOnLoad/GPS");
-  EXPECT_EQ(&GPS::Instance(), &gps);
+  EXPECT_EQ(&GPS::Instance(h.engine()), &gps);
   const std::vector<std::string> expected = {"GPS Awake",
                                              "GPS STARTING PrepareGPS",
                                              "GPS PrepareGPS",
@@ -133,7 +130,7 @@ TEST_F(GpsTest, StartsTheServicesAndSurvivesSceneChanges) {
   EXPECT_EQ(h.device().Status(), LocationStatus::Initializing);
   EXPECT_TRUE(h.device().Enabled());
   EXPECT_TRUE(h.device().GyroEnabled());
-  EXPECT_FALSE(GPS::Available());
+  EXPECT_FALSE(GPS::Available(h.engine()));
 }
 
 TEST_F(GpsTest, FirstFixIsTakenOnceAndProgressFollowsAvailability) {
@@ -142,33 +139,33 @@ TEST_F(GpsTest, FirstFixIsTakenOnceAndProgressFollowsAvailability) {
   const IRequireLoad& load = gps;
   EXPECT_EQ(load.Progress(), 0);
   EXPECT_EQ(load.EstimatedLoadTime(), 0);
-  EXPECT_EQ(GPS::FirstLocation().latitude, 0);
+  EXPECT_EQ(GPS::FirstLocation(h.engine()).latitude, 0);
 
   h.device().SetHeading(40);
   Fix(h, 55.0057f, 11.96343f);
   EXPECT_EQ(load.Progress(), 1);  // as soon as the service runs, before any frame
   h.Frame();
-  EXPECT_TRUE(GPS::Available());
-  EXPECT_EQ(GPS::FirstLocation().latitude, 55.0057f);
-  EXPECT_EQ(GPS::Location().longitude, 11.96343f);
-  EXPECT_EQ(GPS::Compass(), 40);
+  EXPECT_TRUE(GPS::Available(h.engine()));
+  EXPECT_EQ(GPS::FirstLocation(h.engine()).latitude, 55.0057f);
+  EXPECT_EQ(GPS::Location(h.engine()).longitude, 11.96343f);
+  EXPECT_EQ(GPS::Compass(h.engine()), 40);
 
   // A desktop does not smooth: the heading stays where the first fix found it.
   h.device().SetHeading(90);
   Fix(h, 55.1f, 12.1f);
   h.Frame(5);
-  EXPECT_EQ(GPS::Compass(), 40);
-  EXPECT_EQ(GPS::UnlerpedCompass(), 90);
-  EXPECT_EQ(GPS::Location().latitude, 55.1f);
+  EXPECT_EQ(GPS::Compass(h.engine()), 40);
+  EXPECT_EQ(GPS::UnlerpedCompass(h.engine()), 90);
+  EXPECT_EQ(GPS::Location(h.engine()).latitude, 55.1f);
 
   h.device().SetLocationOff();
   h.Frame();
-  EXPECT_FALSE(GPS::Available());
+  EXPECT_FALSE(GPS::Available(h.engine()));
   EXPECT_EQ(load.Progress(), 0);
   Fix(h, 40, 3);
   h.LoadScene("Next", [](Scene&) {});
   h.Frame();
-  EXPECT_EQ(GPS::FirstLocation().latitude, 55.0057f);
+  EXPECT_EQ(GPS::FirstLocation(h.engine()).latitude, 55.0057f);
   EXPECT_EQ(load.EstimatedLoadTime(), 0);
 }
 
@@ -182,23 +179,22 @@ TEST_F(GpsTest, SmoothingFactorIsThePlatforms) {
       {Platform::Android, 0.05f, 351}, {Platform::IOS, 0.15f, 353}, {Platform::Desktop, 0, 350}};
   for (const Case& c : cases) {
     SCOPED_TRACE(PlatformName(c.platform));
-    GPS::ResetRun();
     EngineHarness h(1.0 / 60, nullptr, c.platform);
     h.device().AnswerPermissions(true);
     Place(h);
-    EXPECT_FLOAT_EQ(GPS::Lerpiness(), c.lerpiness);
+    EXPECT_FLOAT_EQ(GPS::Lerpiness(h.engine()), c.lerpiness);
     h.device().SetHeading(350);
     Fix(h, 1, 2);
     h.Frame();  // Initialize takes 350, then the first smoothing step has nothing to close
-    EXPECT_NEAR(GPS::Compass(), 350, 1e-3);
+    EXPECT_NEAR(GPS::Compass(h.engine()), 350, 1e-3);
     h.device().SetHeading(10);
     h.Frame();
-    EXPECT_NEAR(GPS::Compass(), c.afterOneFrame, 1e-3);
-    EXPECT_EQ(GPS::LerpedCompass(), GPS::Compass());
+    EXPECT_NEAR(GPS::Compass(h.engine()), c.afterOneFrame, 1e-3);
+    EXPECT_EQ(GPS::LerpedCompass(h.engine()), GPS::Compass(h.engine()));
     // Without a position the heading is left as it is.
     h.device().SetLocationOff();
     h.Frame(10);
-    EXPECT_NEAR(GPS::Compass(), c.afterOneFrame, 1e-3);
+    EXPECT_NEAR(GPS::Compass(h.engine()), c.afterOneFrame, 1e-3);
   }
 }
 
@@ -227,7 +223,6 @@ TEST_F(GpsTest, AndroidAsksForFineLocation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GPS::ResetRun();
     EngineHarness h(1.0 / 60, nullptr, Platform::Android);
     if (c.grantedBefore)
       h.device().AnswerPermissions(true);
@@ -237,8 +232,8 @@ TEST_F(GpsTest, AndroidAsksForFineLocation) {
     if (c.answer)
       h.device().AnswerPermissions(*c.answer);
     h.Frame();
-    EXPECT_EQ(GPS::Available(), c.runs);
-    EXPECT_EQ(GPS::FirstLocation().latitude, c.runs ? 48.1f : 0);
+    EXPECT_EQ(GPS::Available(h.engine()), c.runs);
+    EXPECT_EQ(GPS::FirstLocation(h.engine()).latitude, c.runs ? 48.1f : 0);
     const auto lines = Lines(h);
     auto at = lines.begin();
     for (const std::string& want : c.lines) {

@@ -8,6 +8,7 @@
 
 #include "game/client_script.h"
 #include "location/gps.h"
+#include "menu/session.h"
 #include "menu_scene_fixture.h"
 #include "platform/image.h"
 #include "protocol/date_time.h"
@@ -81,7 +82,7 @@ TEST_F(MenuScriptTest, TheNameCodecIsBase64OfTheUtf8Bytes) {
 }
 
 TEST_F(MenuScriptTest, TheLatestJoinedGameFillsTheJoinCode) {
-  backend.AnswerWith("GetLatestJoinedGame", R"({"gameKey":"QRST","gameId":"g0"})");
+  backend.Answer("GetLatestJoinedGame", R"({"gameKey":"QRST","gameId":"g0"})");
   OpenMenu();
   ASSERT_TRUE(RunUntil([&] { return Shown("JoinCodeInputControl") == "QRST"; }));
 }
@@ -110,11 +111,11 @@ TEST_F(MenuScriptTest, TheMapIsCentredOnceAndPulses) {
 }
 
 TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJoin) {
-  backend.AnswerWith("CreateNewGame", R"({"gameId":"g1","gameKey":"ABCD","result":true})");
+  backend.Answer("CreateNewGame", R"({"gameId":"g1","gameKey":"ABCD","result":true})");
   OpenMenu();
   const std::string id = menu->GetClientId();
   const std::string nick = MenuScript::Base64Encode(menu->GetClientNick());
-  backend.AnswerWith(
+  backend.Answer(
       "JoinGame",
       json({{"createdBy", id}, {"gameId", "g1"}, {"gameKey", "ABCD"}, {"result", 1}}).dump());
   Tap("MenuCreateGame");
@@ -131,21 +132,20 @@ TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJ
   const Call create = backend.Calls("CreateNewGame").at(0);
   EXPECT_EQ(create.method, "POST");
   EXPECT_EQ(create.query.at("playerId"), id);
-  const Vec2 xy = GPS::ToXY(55.00570499805307f, 11.963431427078389f);
   EXPECT_EQ(create.body,
             R"({"paramRevealTime":"60","paramMaxGameTime":"900",)"
             R"("paramGameRadius":"500","paramMaxPlayers":"8",)"
             R"("paramGameMode":"Default","paramHeadStart":"120",)"
             R"("paramCenterLat":"55.0057049980531","paramCenterLong":"11.9634314270784",)"
-            R"("paramCenterX":")" +
-                FormatPosition(xy.x) + R"(","paramCenterY":")" + FormatPosition(xy.y) +
-                R"(","paramCreatedBy":")" + nick + R"("})");
+            // The plane point of the fallback centre, worked out apart from the code.
+            R"("paramCenterX":"-756897.7","paramCenterY":"3572133","paramCreatedBy":")" +
+                nick + R"("})");
   const Call join = backend.Calls("JoinGame").at(0);
   EXPECT_EQ(join.query.at("gameKey"), "ABCD");
   EXPECT_EQ(join.body, R"({"PlayerID":")" + id + R"(","Type":"1","PlayerName":")" + nick + R"("})");
-  ASSERT_TRUE(RunUntil([&] { return MenuScript::isClientGameCreator; }));
+  ASSERT_TRUE(RunUntil([&] { return Session::Of(h.engine()).isClientGameCreator; }));
   EXPECT_EQ(Shown("JoinCodeControl"), "Code: ABCD");
-  EXPECT_EQ(MenuScript::joinedGameId, "g1");
+  EXPECT_EQ(Session::Of(h.engine()).joinedGameId, "g1");
   EXPECT_TRUE(Active("StartButton").activeSelf());
   EXPECT_TRUE(Active("ClickToSelectOutLawTxt").activeSelf());
 
@@ -194,13 +194,13 @@ class LobbyTest : public MenuScriptTest {
   // Enters the lobby of game g1 by code, as its creator or as another player.
   void EnterLobby(bool creator) {
     OpenMenu();
-    backend.AnswerWith("JoinGame",
+    backend.Answer("JoinGame",
                        json({{"createdBy", creator ? menu->GetClientId() : "someone-else"},
                              {"gameId", "g1"},
                              {"gameKey", "WXYZ"},
                              {"result", 2}})
                            .dump());
-    backend.AnswerWith("GetGameStatus", R"("0")");
+    backend.Answer("GetGameStatus", R"("0")");
     SetPlayers(1);
     Tap("MenuJoinWithCode");
     Type("JoinCodeInputControl", "WXYZ");
@@ -214,7 +214,7 @@ class LobbyTest : public MenuScriptTest {
                       {"playerId", "p" + std::to_string(i + 1)},
                       {"playerName", MenuScript::Base64Encode("P" + std::to_string(i + 1))},
                       {"isOutlaw", i == outlaw ? 1 : (i == 2 ? 2 : 0)}});
-    backend.AnswerWith("GetPlayersInGame", json({{"playerIds", list}}).dump());
+    backend.Answer("GetPlayersInGame", json({{"playerIds", list}}).dump());
   }
   std::vector<GameObject*> Buttons() {
     return h.engine().FindObjectOfType<PlayersJoinedScript>()->PlayerButtons();
@@ -261,7 +261,7 @@ TEST_F(LobbyTest, PollsOncePerPeriodAndDrawsThePlayers) {
   SetPlayers(4);
   ASSERT_TRUE(ShowsPlayers(4));
   EXPECT_NE(Buttons()[0], before[0]);
-  EXPECT_EQ(PlayersJoinedScript::playerColors.size(), 8u);
+  EXPECT_EQ(Session::Of(h.engine()).playerColors.size(), 8u);
 }
 
 TEST_F(LobbyTest, OnlyTheCreatorChoosesTheOutlaw) {
@@ -305,14 +305,14 @@ TEST_F(LobbyTest, StartingAloneWarnsAndStartingWithOthersOpensTheGameOnce) {
   ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
   RunFor(2);
   EXPECT_EQ(gameSceneLoads, 1);
-  EXPECT_EQ(ClientScript::ID, h.prefs().GetString(kClientIdKey));
+  EXPECT_EQ(Session::Of(h.engine()).ID, h.prefs().GetString(kClientIdKey));
 }
 
 class LobbyStatusTest : public LobbyTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LobbyStatusTest, AStartedOrFinishedStatusLeadsIntoTheGameOnce) {
   EnterLobby(false);
-  backend.AnswerWith("GetGameStatus", std::string("\"") + GetParam() + "\"");
+  backend.Answer("GetGameStatus", std::string("\"") + GetParam() + "\"");
   ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
   RunFor(2);
   EXPECT_EQ(gameSceneLoads, 1);
@@ -343,8 +343,8 @@ TEST_F(MenuScriptTest, FiveNearbyGamesFillThreeButtons) {
          {"created",
           i == 2 ? "yesterday" : FormatGameClock(now - std::chrono::seconds(90 + 150 * i))},
          {"dist", 37.5 + i}});
-  backend.AnswerWith("GetNearbyGames", json({{"games", games}}).dump());
-  backend.AnswerWith("JoinGame", "{}");
+  backend.Answer("GetNearbyGames", json({{"games", games}}).dump());
+  backend.Answer("JoinGame", "{}");
   Tap("MenuJoinGame");
   EXPECT_EQ(Shown("GameButton01"), "Loading...");
   ASSERT_TRUE(RunUntil([&] { return Shown("GameButton03") != "Loading..."; }));
@@ -364,7 +364,7 @@ TEST_F(MenuScriptTest, FiveNearbyGamesFillThreeButtons) {
 }
 
 TEST_F(MenuScriptTest, TwoNearbyGamesLeaveTheThirdButtonEmptyAndIdle) {
-  backend.AnswerWith("GetNearbyGames", R"({"games":[{"gameKey":"A"},{"gameKey":"B"}]})");
+  backend.Answer("GetNearbyGames", R"({"games":[{"gameKey":"A"},{"gameKey":"B"}]})");
   OpenMenu();
   Tap("MenuJoinGame");
   ASSERT_TRUE(RunUntil([&] { return Shown("GameButton03") == "Empty"; }));
@@ -375,7 +375,7 @@ TEST_F(MenuScriptTest, TwoNearbyGamesLeaveTheThirdButtonEmptyAndIdle) {
 }
 
 TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
-  backend.AnswerWith("JoinGame", R"({"gameId":null,"result":0})");
+  backend.Answer("JoinGame", R"({"gameId":null,"result":0})");
   OpenMenu();
   Tap("MenuJoinWithCode");
   Type("JoinCodeInputControl", "NOPE");
@@ -395,7 +395,7 @@ TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
 }
 
 TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
-  backend.AnswerWith("GetStats", R"({"playedBountyHunter":7,"wonBounterHunter":3,)"
+  backend.Answer("GetStats", R"({"playedBountyHunter":7,"wonBounterHunter":3,)"
                                  R"("playedOutlaw":2,"wonOutlaw":1,"metersTraveled":12345.6})");
   OpenMenu();
   Tap("MenuStats");

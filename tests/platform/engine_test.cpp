@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "platform/debug_console.h"
+#include "platform/text.h"
 #include "probe.h"
 
 namespace pursuit {
@@ -16,8 +18,8 @@ using Record = std::vector<std::string>;
 constexpr double kFrame = 0.02;
 
 TEST(EngineFrameOrder, FirstFramesRunEveryPhaseInOrder) {
-  EngineHarness h(kFrame);
   Record record;
+  EngineHarness h(kFrame);
   h.LoadScene("S", [&](Scene& s) {
     Probe& p = s.CreateRoot("A").AddComponent<Probe>(record, "A");
     p.onUpdate = [&record](Probe& self) {
@@ -38,8 +40,8 @@ TEST(EngineFrameOrder, FirstFramesRunEveryPhaseInOrder) {
 }
 
 TEST(EngineFrameOrder, ParentsWakeBeforeChildrenAndInactiveObjectsSleep) {
-  EngineHarness h(kFrame);
   Record record;
+  EngineHarness h(kFrame);
   h.LoadScene("S", [&](Scene& s) {
     GameObject& parent = s.CreateRoot("P");
     parent.AddComponent<Probe>(record, "P");
@@ -65,8 +67,8 @@ TEST(EngineFrameOrder, ParentsWakeBeforeChildrenAndInactiveObjectsSleep) {
 }
 
 TEST(EngineDestroy, IsDeferredToTheEndOfTheFrame) {
-  EngineHarness h(kFrame);
   Record record;
+  EngineHarness h(kFrame);
   GameObject* victim = nullptr;
   h.LoadScene("S", [&](Scene& s) {
     Probe& killer = s.CreateRoot("Killer").AddComponent<Probe>(record, "K");
@@ -94,8 +96,8 @@ TEST(EngineDestroy, IsDeferredToTheEndOfTheFrame) {
 }
 
 TEST(EngineWalk, ComponentsAddedOrDestroyedDuringAStepAreSafe) {
-  EngineHarness h(kFrame);
   Record record;
+  EngineHarness h(kFrame);
   h.LoadScene("S", [&](Scene& s) {
     Probe& spawner = s.CreateRoot("Spawner").AddComponent<Probe>(record, "S");
     Probe& later = s.CreateRoot("Later").AddComponent<Probe>(record, "L");
@@ -120,8 +122,8 @@ TEST(EngineWalk, ComponentsAddedOrDestroyedDuringAStepAreSafe) {
 }
 
 TEST(EngineSteps, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
-  EngineHarness h(kFrame);
   Record record;
+  EngineHarness h(kFrame);
   h.LoadScene("S", [&](Scene& s) {
     s.CreateRoot("Bad").AddComponent<Probe>(record, "B").onUpdate = [](Probe&) {
       throw std::runtime_error("boom");
@@ -134,8 +136,8 @@ TEST(EngineSteps, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST(EngineClocks, FixedStepsFollowGameTimeAndRealTimeIgnoresScale) {
-  EngineHarness h(0.05);
   Record record;
+  EngineHarness h(0.05);
   h.LoadScene("S", [&](Scene& s) { s.CreateRoot("A").AddComponent<Probe>(record, "A"); });
   record.clear();
   h.engine().time().timeScale = 0.5;
@@ -160,6 +162,29 @@ TEST(EngineClocks, AStallAdvancesGameTimeByAtMostTheCap) {
   h.Frame();
   EXPECT_NEAR(h.engine().time().unscaledDeltaTime, 5.0 + 1.0 / 60, 1e-9);
   EXPECT_NEAR(h.engine().time().time - before, 1.0 / 3.0, 1e-9);
+}
+
+// The host's log outlives the engine: whatever a component hung on it must come off.
+TEST(EngineTeardown, RunsEverySceneAndTheSurvivingSetThroughTheDestroyPath) {
+  Record record;
+  EngineHarness h(kFrame);
+  h.LoadScene("S", [&](Scene& s) {
+    s.CreateRoot("InScene").AddComponent<Probe>(record, "InScene");
+    GameObject& kept = s.CreateRoot("Kept");
+    kept.AddComponent<Probe>(record, "Kept");
+    s.engine().scenes().DontDestroyOnLoad(kept);
+    GameObject& console = s.CreateRoot("Console");
+    console.AddComponent<DebugConsole>().Surface =
+        &console.AddChild("Surface").AddComponent<Text>();
+  });
+  h.Frame();
+  const std::size_t handlers = h.log().written.Count();
+  record.clear();
+  h.DestroyEngine();
+  EXPECT_EQ(record,
+            (Record{"InScene.OnDisable", "InScene.OnDestroy", "Kept.OnDisable", "Kept.OnDestroy"}));
+  EXPECT_EQ(h.log().written.Count(), handlers - 1);
+  h.log().Info("a line after the engine has gone");
 }
 
 }  // namespace

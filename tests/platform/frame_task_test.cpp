@@ -160,5 +160,25 @@ TEST(FrameTaskTest, StopAllTasksFromInsideATaskIsSafe) {
   EXPECT_EQ(host.RunningTaskCount(), 0u);
 }
 
+TEST(FrameTaskTest, StopAllTasksInsideATasksFirstStepEndsItWhenItWaits) {
+  EngineHarness h(0.1);
+  Host& host = MakeHost(h);
+  bool released = false;
+  int steps = 0;
+  host.StartTask([](Host& self, int& count, bool* flag) -> FrameTask {
+    DestroyFlag guard{flag};
+    ++count;
+    self.StopAllTasks();
+    ++count;  // the running step goes on to its wait
+    co_await NextFrame();
+    ++count;
+  }(host, steps, &released));
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(released);
+  EXPECT_EQ(host.RunningTaskCount(), 0u);
+  h.Frame(2);
+  EXPECT_EQ(steps, 2);
+}
+
 }  // namespace
 }  // namespace pursuit

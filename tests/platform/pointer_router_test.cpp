@@ -5,6 +5,7 @@
 #include "engine_harness.h"
 #include "platform/button.h"
 #include "platform/canvas.h"
+#include "platform/handle.h"
 #include "platform/image.h"
 #include "platform/rect_transform.h"
 
@@ -75,8 +76,8 @@ class PointerRouterTest : public ::testing::Test {
     h.device().TouchUp(0, at);
     h.Frame();
   }
-  EngineHarness h;
   Record record;
+  EngineHarness h;
 };
 
 TEST_F(PointerRouterTest, ATapGoesToTheTopMostControlAndBubblesToItsHandler) {
@@ -124,6 +125,58 @@ TEST_F(PointerRouterTest, ButtonRunsItsActionsOnlyWhenInteractable) {
   button.interactable = false;
   Tap({120, 120});
   EXPECT_EQ(clicks, 1);
+}
+
+// The lobby rebuilds its buttons while a finger may be down: a new control, even one at the
+// old one's address, must not take the old one's press.
+TEST_F(PointerRouterTest, AControlMadeWhereAPressedOneWasDestroyedGetsNoClick) {
+  h.device().TouchDown(0, {120, 120});
+  h.Frame();
+  GameObject* pressed = h.engine().Find("Button");
+  const ObjectId pressedId = pressed->objectId();
+  pressed->Destroy();
+  h.Frame();
+  GameObject& canvas = *h.engine().Find("Canvas");
+  GameObject& replacement = Element(canvas, "Button", {100, 100, 200, 100});
+  replacement.AddComponent<PointerProbe>(record);
+  EXPECT_NE(replacement.objectId(), pressedId);
+  record.clear();
+  h.device().TouchUp(0, {120, 120});
+  h.Frame();
+  EXPECT_EQ(std::count(record.begin(), record.end(), "Button.click"), 0);
+  EXPECT_EQ(std::count(record.begin(), record.end(), "Button.up"), 0);
+}
+
+TEST(ObjectRegistryTest, AReusedSlotGetsANewGenerationAndTheOldIdStaysDead) {
+  ObjectRegistry registry;
+  const ObjectId first = registry.Issue();
+  EXPECT_TRUE(registry.Alive(first));
+  EXPECT_FALSE(registry.Alive(ObjectId{}));
+  registry.Retire(first);
+  EXPECT_FALSE(registry.Alive(first));
+  const ObjectId second = registry.Issue();
+  EXPECT_EQ(second.index, first.index);
+  EXPECT_NE(second.generation, first.generation);
+  EXPECT_FALSE(registry.Alive(first));
+  EXPECT_TRUE(registry.Alive(second));
+  registry.Retire(first);  // a stale id retires nothing
+  EXPECT_TRUE(registry.Alive(second));
+}
+
+TEST(HandleTest, ReadsAsNotSetOnceItsTargetIsFreed) {
+  EngineHarness h;
+  GameObject* target = nullptr;
+  h.LoadScene("S", [&](Scene& s) { target = &s.CreateRoot("Target"); });
+  Handle<GameObject> handle = target;
+  Handle<Image> image = &target->AddComponent<Image>();
+  EXPECT_EQ(handle.Get(), target);
+  EXPECT_NE(image.Get(), nullptr);
+  target->Destroy();
+  EXPECT_EQ(handle.Get(), target);  // destroys are deferred to the end of the frame
+  h.Frame();
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(image.Get(), nullptr);
+  EXPECT_FALSE(handle);
 }
 
 TEST(RectTransformTest, AnchorsPivotSizeAndScalePlaceTheRectangle) {

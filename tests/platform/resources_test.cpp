@@ -13,8 +13,8 @@ using testing::Probe;
 using Record = std::vector<std::string>;
 
 TEST(ResourcesTest, ATemplateWakesOnlyOnceItIsComplete) {
-  EngineHarness h;
   Record record;
+  EngineHarness h;
   GameObject* parent = nullptr;
   h.LoadScene("S", [&](Scene& s) { parent = &s.CreateRoot("MapWorld"); });
   h.engine().resources().RegisterTemplate("Player", [&](GameObject& o) {

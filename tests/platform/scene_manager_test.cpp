@@ -24,8 +24,8 @@ class SceneManagerTest : public ::testing::Test {
       s.CreateRoot("SecondRoot").AddComponent<Probe>(record, "S");
     });
   }
-  EngineHarness h;
   Record record;
+  EngineHarness h;
 };
 
 TEST_F(SceneManagerTest, LoadingTakesSeveralFramesWithRisingProgress) {
@@ -104,6 +104,33 @@ TEST_F(SceneManagerTest, CompletionFunctionsRunOnceTheOperationIsDone) {
   EXPECT_EQ(seen, (Record{"loaded", "removed"}));
   EXPECT_TRUE(
       h.log().Contains("completion of the removal of scene 'First' failed: listener broke"));
+}
+
+// A builder may hold what its caller had at the time; registering the name again must replace
+// it, or a second load runs the old one on what has gone.
+TEST_F(SceneManagerTest, RegisteringANameAgainKeepsItsIndexAndTakesTheNewBuilder) {
+  SceneManager& scenes = h.engine().scenes();
+  const int index = scenes.BuildIndexOf("First");
+  EXPECT_EQ(scenes.Register("First", [](Scene& s) { s.CreateRoot("Rebuilt"); }), index);
+  EXPECT_EQ(scenes.sceneCountInBuildSettings(), 2);
+  auto op = scenes.LoadSceneAsync("First");
+  while (!op->done())
+    h.Frame();
+  EXPECT_NE(h.engine().Find("Rebuilt"), nullptr);
+  EXPECT_EQ(h.engine().Find("FirstRoot"), nullptr);
+}
+
+// Loading a scene twice with the harness: each load builds with the builder given for it.
+TEST(EngineHarnessTest, ASecondLoadOfASceneUsesItsOwnBuilder) {
+  EngineHarness h;
+  std::string built;
+  for (const std::string name : {"first", "second"}) {
+    h.LoadScene("S", [&built, name](Scene&) { built = name; });
+    auto op = h.engine().scenes().UnloadSceneAsync("S");
+    while (!op->done())
+      h.Frame();
+  }
+  EXPECT_EQ(built, "second");
 }
 
 TEST_F(SceneManagerTest, UnknownScenesAreReportedNotLoaded) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "rest_test_fixture.h"
+#include "scripted_http_client.h"
 
 namespace pursuit {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(RestGetTest, DecodesTheAnswerForTheResultEventAndLogsNothingWithDebugOff)
   get.restEvent.Add([&](const std::optional<GameData>& g) { received = g; });
   Watch(get);
   const std::size_t logBefore = h.log().Entries().size();
-  host->StartTask(get.Send({"g1", 0}));
+  host->StartTask(get.Send(*host, {"g1", 0}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(query, "g1|0");
   EXPECT_EQ(answers, 1);
@@ -95,7 +96,7 @@ TEST_F(RestGetTest, EachFailureLogsTheUrlAndTheErrorThenFiresTheErrorEventOnce) 
     get.function = c.function;
     get.options.timeout = 1;
     Watch(get);
-    host->StartTask(get.Send({"a"}));
+    host->StartTask(get.Send(*host, {"a"}));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(answers, 0);
@@ -115,7 +116,7 @@ TEST_F(RestGetTest, AnHtmlPageWithStatus200FiresNeitherEventAndLogsTheDecodingEr
   RestGET<GameData> get;
   get.function = Endpoint("Page", {});
   Watch(get);
-  host->StartTask(get.Send({}));
+  host->StartTask(get.Send(*host, {}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers + errors, 0);
   const LogEntry& last = h.log().Entries().back();
@@ -132,7 +133,7 @@ TEST_F(RestGetTest, AnEmptyBodyWithSuccessGivesTheHandlersNoRecord) {
   get.function = Endpoint("Empty", {"gameId"});
   hadRecord = true;
   Watch(get);
-  host->StartTask(get.Send({"g"}));
+  host->StartTask(get.Send(*host, {"g"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(errors, 0);
@@ -150,7 +151,8 @@ TEST_F(RestGetTest, EachArgumentArrivesAsItsOwnTextInItsOneQueryValue) {
   get.function = Endpoint("Echo", {"a", "b", "c"});
   Watch(get);
   const std::string tricky = "Anna & Bo = 2 + 2? #ø🦊%20";
-  host->StartTask(get.Send({tricky, -7, *Uuid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E")}));
+  host->StartTask(
+      get.Send(*host, {tricky, -7, *Uuid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E")}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(answers, 1);
   const httplib::Params expected{
@@ -166,7 +168,7 @@ TEST_F(RestGetTest, WithDebugOnLogsTheRequestAndTheDecodedAnswer) {
   RestGET<TryCatchResponse> get;
   get.function = Endpoint("Status", {"gameId"});
   get.options.debug = true;
-  host->StartTask(get.Send({"g 1"}));
+  host->StartTask(get.Send(*host, {"g 1"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_TRUE(Logged(LogLevel::Info, "GET: " + server.Url("/api/Status?gameId=g%201")));
   EXPECT_TRUE(Logged(LogLevel::Info, "Response: {\"found\":true}"));
@@ -182,8 +184,8 @@ TEST_F(RestGetTest, HandlersRunInTheOrderTheAnswersComplete) {
   get.function = Endpoint("Wait", {"ms"});
   std::vector<std::string> order;
   get.restEvent.Add([&](const std::optional<std::string>& s) { order.push_back(*s); });
-  host->StartTask(get.Send({400}));
-  host->StartTask(get.Send({0}));
+  host->StartTask(get.Send(*host, {400}));
+  host->StartTask(get.Send(*host, {0}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(order, (std::vector<std::string>{"0", "400"}));
 }
@@ -202,7 +204,7 @@ TEST_F(RestGetTest, ARequestWhoseOwnerGoesAwayIsAbandonedAndFiresNothing) {
   RestGET<std::string> get;
   get.function = Endpoint("Hold", {});
   Watch(get);
-  host->StartTask(get.Send({}));
+  host->StartTask(get.Send(*host, {}));
   ASSERT_TRUE(RunUntil([&] { return arrived.load() == 1; }));
   EXPECT_EQ(client.InFlight(), 1u);
   h.engine().Destroy(host->gameObject());
@@ -223,7 +225,7 @@ TEST_F(RestGetTest, TooFewArgumentsForTheKeysSendNothingAndSayWhy) {
   RestGET<std::string> get;
   get.function = Endpoint("Two", {"a", "b"});
   Watch(get);
-  host->StartTask(get.Send({"only"}));
+  host->StartTask(get.Send(*host, {"only"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(arrived.load(), 0);
   EXPECT_EQ(answers + errors, 0);
@@ -237,12 +239,58 @@ TEST_F(RestGetTest, NothingIsSentBeforeTheTaskIsStarted) {
   server.Start();
   RestGET<std::string> get;
   get.function = Endpoint("Any", {});
-  FrameTask task = get.Send({});
+  FrameTask task = get.Send(*host, {});
   h.Frame(5);
   std::this_thread::sleep_for(50ms);
   h.Frame(5);
   EXPECT_EQ(arrived.load(), 0);
   EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// Offline, as the headless runner without a backend: the error reaches the caller in a frame,
+// never inside the StartTask that sent it.
+TEST(RestGetOfflineTest, TheErrorEventFiresInTheNextFrameNotInsideStartTask) {
+  testing::EngineHarness offline;
+  testing::Host* owner = nullptr;
+  offline.LoadScene("S",
+                    [&](Scene& s) { owner = &s.CreateRoot("Host").AddComponent<testing::Host>(); });
+  RestGET<std::string> get;
+  get.function = {Link{"https://backend.invalid/api"}, "Any", {}};
+  int errors = 0;
+  get.restEventError.Add([&] { ++errors; });
+  owner->StartTask(get.Send(*owner, {}));
+  EXPECT_EQ(errors, 0);
+  offline.Frame();
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(owner->RunningTaskCount(), 0u);
+}
+
+// Result handlers run one at a time in the order the answers complete, not the order sent.
+TEST(RestGetOrderTest, HandlersRunInTheOrderTheAnswersComplete) {
+  testing::ScriptedHttpClient backend;
+  testing::EngineHarness h(1.0 / 60, &backend);
+  testing::Host* owner = nullptr;
+  h.LoadScene("S", [&](Scene& s) { owner = &s.CreateRoot("Host").AddComponent<testing::Host>(); });
+  std::vector<std::string> order;
+  RestGET<std::string> first;
+  RestGET<std::string> second;
+  first.function = {Link{std::string(testing::ScriptedHttpClient::kBase) + "/api"}, "First", {}};
+  second.function = {Link{std::string(testing::ScriptedHttpClient::kBase) + "/api"}, "Second", {}};
+  first.restEvent.Add(
+      [&](const std::optional<std::string>& a) { order.push_back(a.value_or("")); });
+  second.restEvent.Add(
+      [&](const std::optional<std::string>& a) { order.push_back(a.value_or("")); });
+  backend.Answer("First", R"("one")");
+  backend.Answer("Second", R"("two")");
+  backend.Hold("First");
+  owner->StartTask(first.Send(*owner, {}));
+  owner->StartTask(second.Send(*owner, {}));
+  h.Frame(3);
+  EXPECT_EQ(order, (std::vector<std::string>{"two"}));
+  backend.Release("First");
+  h.Frame();
+  EXPECT_EQ(order, (std::vector<std::string>{"two", "one"}));
+  EXPECT_EQ(backend.InFlight(), 0u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(RestPostTest, SendsTheBodyAsJsonAndDecodesTheAnswer) {
   std::optional<GameJoinResponse> received;
   post.restEvent.Add([&](const std::optional<GameJoinResponse>& r) { received = r; });
   const std::string data = EncodeBody(JoinGameSend{"id-1", "0", "U8O4cmVu"});
-  host->StartTask(post.Send(data, {"K 7"}));
+  host->StartTask(post.Send(*host, data, {"K 7"}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(body, data);
   EXPECT_EQ(type, "application/json");
@@ -73,7 +73,7 @@ TEST_F(RestPostTest, AFailedPostStillReachesTheResultEventWithWhatArrived) {
       ++events;
       record = r.has_value();
     });
-    host->StartTask(post.Send("{}", {}));
+    host->StartTask(post.Send(*host, "{}", {}));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(record, c.record);

@@ -26,7 +26,7 @@ TEST_F(RestSendTest, SendsTheQueryAndIgnoresTheOutcome) {
   RestSEND send;
   send.function = Endpoint("SendPlayerData", {"id", "x", "lat"});
   const std::size_t logBefore = h.log().Entries().size();
-  host->StartTask(send.Send({"p1", FormatPosition(-3456789.0f), FormatPosition(55.00571f)}));
+  host->StartTask(send.Send(*host, {"p1", FormatPosition(-3456789.0f), FormatPosition(55.00571f)}));
   ASSERT_TRUE(RunUntilIdle());
   EXPECT_EQ(arrived.load(), 1);
   const httplib::Params expected{{"id", "p1"}, {"x", "-3456789"}, {"lat", "55.00571"}};
@@ -44,7 +44,7 @@ TEST_F(RestSendTest, WithDebugOnWritesOnlyTheRequestLine) {
   send.function = Endpoint("LeaveGame", {"gameId", "playerId"});
   send.options.debug = true;
   const std::size_t logBefore = h.log().Entries().size();
-  host->StartTask(send.Send({"g", "p"}));
+  host->StartTask(send.Send(*host, {"g", "p"}));
   ASSERT_TRUE(RunUntilIdle());
   ASSERT_EQ(h.log().Entries().size(), logBefore + 1);
   EXPECT_EQ(h.log().Entries().back().text,

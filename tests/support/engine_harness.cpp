@@ -60,7 +60,8 @@ bool EngineHarness::RunUntil(const std::function<bool()>& condition) {
 
 Scene& EngineHarness::LoadScene(const std::string& name, std::function<void(Scene&)> build) {
   SceneManager& scenes = engine_->scenes();
-  if (scenes.BuildIndexOf(name) < 0)
+  // Always the new builder: an earlier one may refer to what its caller no longer has.
+  if (build)
     scenes.Register(name, std::move(build));
   auto op = scenes.LoadSceneAsync(name);
   while (!op->done())

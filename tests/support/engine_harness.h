@@ -39,10 +39,13 @@ class EngineHarness {
   FilePreferenceStore& prefs() { return *prefs_; }
 
   void Frame(int count = 1);
+  // Ends the engine while the device, the log and the clocks stay, as a host that restarts.
+  void DestroyEngine() { engine_.reset(); }
   // Runs frames until the condition holds, giving network answers real time to arrive (a
   // millisecond between frames); false after 10 s of wall-clock time.
   bool RunUntil(const std::function<bool()>& condition);
-  // Registers a scene built by `build` and runs frames until it is loaded; returns it.
+  // Registers a scene built by `build` (replacing an earlier builder of that name; none keeps
+  // the registered one) and runs frames until it is loaded; returns it.
   Scene& LoadScene(const std::string& name, std::function<void(Scene&)> build);
 
  private:

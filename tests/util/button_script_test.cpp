@@ -122,16 +122,20 @@ TEST_F(ButtonScriptTest, LeavingWithoutAPressKeepsTheSize) {
 }
 
 TEST_F(ButtonScriptTest, PressesDoNotLeaveTimersBehind) {
-  h.Frame();
-  const std::size_t ticking = MessageEvents::UpdateEvent.Count();
-  for (int i = 0; i < 50; ++i) {
+  auto press = [&] {
     h.device().TouchDown(0, kOnButton);
     h.Frame(2);
     h.device().TouchUp(0, kOnButton);
     h.Frame();
-  }
+  };
+  // The first press gives the button its one size animation; later ones replace it.
+  press();
+  const std::size_t ticking = MessageEvents::Lists(h.engine()).UpdateEvent.Count();
+  EXPECT_EQ(ticking, 1u);
+  for (int i = 1; i < 50; ++i)
+    press();
   EXPECT_EQ(clicks, 50);
-  EXPECT_EQ(MessageEvents::UpdateEvent.Count(), ticking);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).UpdateEvent.Count(), ticking);
 }
 
 }  // namespace

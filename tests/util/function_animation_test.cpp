@@ -37,7 +37,7 @@ TEST_F(FunctionAnimationTest, AOnceThroughAnimationHoldsAtBothEndsOfItsStretch) 
       {1, 0.3f, 0.1f, 0.4f},  {1, 0.3f, 1, 0.5f},
   };
   for (const Case& c : cases) {
-    FunctionAnimation animation(kIdentity, 0.2f, c.speed, c.offset, true, false);
+    FunctionAnimation animation(h.engine(), kIdentity, 0.2f, c.speed, c.offset, true, false);
     Run(c.seconds);
     EXPECT_NEAR(animation.Value(), c.expected, 1e-5)
         << "speed " << c.speed << ", offset " << c.offset << ", after " << c.seconds << " s";
@@ -45,19 +45,19 @@ TEST_F(FunctionAnimationTest, AOnceThroughAnimationHoldsAtBothEndsOfItsStretch) 
 }
 
 TEST_F(FunctionAnimationTest, ARepeatingAnimationStartsOverEveryDuration) {
-  FunctionAnimation animation(kIdentity, 0.2f, 1, 1, true, true);
+  FunctionAnimation animation(h.engine(), kIdentity, 0.2f, 1, 1, true, true);
   Run(0.15f);
   EXPECT_NEAR(animation.Value(), 1.15f, 1e-5);
   Run(0.1f);
   EXPECT_NEAR(animation.Value(), 1.05f, 1e-5);
-  FunctionAnimation backwards(kIdentity, 0.2f, -1, 1, true, true);
+  FunctionAnimation backwards(h.engine(), kIdentity, 0.2f, -1, 1, true, true);
   Run(0.05f);
   // The remainder keeps the sign of the played time.
   EXPECT_NEAR(backwards.Value(), 0.95f, 1e-5);
 }
 
 TEST_F(FunctionAnimationTest, PauseHoldsTheValueAndCopiesShareTheClock) {
-  FunctionAnimation animation(kIdentity, 10, 1, 0, false, false);
+  FunctionAnimation animation(h.engine(), kIdentity, 10, 1, 0, false, false);
   Run(0.1f);
   EXPECT_EQ(animation.Value(), 0.0f);  // made paused
   animation.Play();
@@ -70,12 +70,12 @@ TEST_F(FunctionAnimationTest, PauseHoldsTheValueAndCopiesShareTheClock) {
 }
 
 TEST_F(FunctionAnimationTest, TheConstantAnimationOfTheButtonsIsAlwaysOne) {
-  FunctionAnimation animation(ConstantFunction(1), 0, 1, 0, true, false);
+  FunctionAnimation animation(h.engine(), ConstantFunction(1), 0, 1, 0, true, false);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(animation.Value(), 1.0f);
     Run(0.5f);
   }
-  FunctionAnimation repeating(kIdentity, 0, 1, 0, true, true);
+  FunctionAnimation repeating(h.engine(), kIdentity, 0, 1, 0, true, true);
   Run(0.05f);
   EXPECT_TRUE(std::isnan(repeating.Value()));  // duration 0 has no remainder
 }

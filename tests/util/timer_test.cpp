@@ -38,10 +38,10 @@ TEST_F(TimerTest, EachClockAddsItsOwnDurations) {
                         {TimeType::FixedUnscaledDeltaTime, 0.1f}};
   std::vector<std::unique_ptr<Timer>> timers;
   for (const Case& c : cases) {
-    timers.push_back(std::make_unique<Timer>(c.type));
+    timers.push_back(std::make_unique<Timer>(h.engine(), c.type));
     timers.back()->Start();
   }
-  Timer stopped(TimeType::DeltaTime);
+  Timer stopped(h.engine(), TimeType::DeltaTime);
   h.Frame(4);
   for (std::size_t i = 0; i < timers.size(); ++i) {
     SCOPED_TRACE(static_cast<int>(cases[i].type));
@@ -51,7 +51,7 @@ TEST_F(TimerTest, EachClockAddsItsOwnDurations) {
 }
 
 TEST_F(TimerTest, StoppingAndStartingAgainAddsUpTheRunningStretches) {
-  Timer timer(TimeType::DeltaTime);
+  Timer timer(h.engine(), TimeType::DeltaTime);
   timer.Start();
   h.Frame(40);  // 2 s
   timer.Stop();
@@ -62,16 +62,16 @@ TEST_F(TimerTest, StoppingAndStartingAgainAddsUpTheRunningStretches) {
 }
 
 TEST_F(TimerTest, ATypeOutsideTheFourNeverAdvancesAndNeverFails) {
-  const std::size_t perFrame = MessageEvents::UpdateEvent.Count();
-  const std::size_t perStep = MessageEvents::FixedUpdateEvent.Count();
-  Timer odd(static_cast<TimeType>(7));
+  const std::size_t perFrame = MessageEvents::Lists(h.engine()).UpdateEvent.Count();
+  const std::size_t perStep = MessageEvents::Lists(h.engine()).FixedUpdateEvent.Count();
+  Timer odd(h.engine(), static_cast<TimeType>(7));
   odd.Start();
-  EXPECT_EQ(MessageEvents::UpdateEvent.Count(), perFrame);
-  EXPECT_EQ(MessageEvents::FixedUpdateEvent.Count(), perStep);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).UpdateEvent.Count(), perFrame);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).FixedUpdateEvent.Count(), perStep);
   h.Frame(5);
   EXPECT_EQ(odd.elapsedSeconds, 0.0f);
   try {
-    Timer::TimeChange(static_cast<TimeType>(7));
+    Timer::TimeChange(h.engine(), static_cast<TimeType>(7));
     ADD_FAILURE() << "TimeChange accepted an unknown type";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Unimplemented TimeType");
@@ -79,17 +79,17 @@ TEST_F(TimerTest, ATypeOutsideTheFourNeverAdvancesAndNeverFails) {
 }
 
 TEST_F(TimerTest, ATimerIsTickedExactlyAsLongAsItLives) {
-  const std::size_t before = MessageEvents::UpdateEvent.Count();
-  auto timer = std::make_unique<Timer>(TimeType::UnscaledDeltaTime);
-  auto fixed = std::make_unique<Timer>(TimeType::FixedDeltaTime);
-  EXPECT_EQ(MessageEvents::UpdateEvent.Count(), before + 1);
+  const std::size_t before = MessageEvents::Lists(h.engine()).UpdateEvent.Count();
+  auto timer = std::make_unique<Timer>(h.engine(), TimeType::UnscaledDeltaTime);
+  auto fixed = std::make_unique<Timer>(h.engine(), TimeType::FixedDeltaTime);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).UpdateEvent.Count(), before + 1);
   timer->Start();
   h.Frame(2);
   EXPECT_NEAR(timer->elapsedSeconds, 0.1f, 1e-6);
   timer.reset();
   fixed.reset();
-  EXPECT_EQ(MessageEvents::UpdateEvent.Count(), before);
-  EXPECT_EQ(MessageEvents::FixedUpdateEvent.Count(), 0u);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).UpdateEvent.Count(), before);
+  EXPECT_EQ(MessageEvents::Lists(h.engine()).FixedUpdateEvent.Count(), 0u);
 }
 
 }  // namespace

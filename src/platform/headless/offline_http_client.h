@@ -1,5 +1,9 @@
-// An HTTP client for runs without a network: every request fails at once as unreachable.
+// An HTTP client for runs without a network: every request fails as unreachable, at the next
+// Poll() as the interface's timing rule has it.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "platform/http_client.h"
 
@@ -8,8 +12,14 @@ namespace pursuit {
 class OfflineHttpClient final : public HttpClient {
  public:
   std::unique_ptr<HttpCall> Send(HttpRequest request) override;
-  void Poll() override {}
-  std::size_t InFlight() const override { return 0; }
+  void Poll() override;
+  std::size_t InFlight() const override;
+
+  struct Outcome;
+
+ private:
+  // Calls sent and not yet failed; a call destroyed meanwhile has expired.
+  std::vector<std::weak_ptr<Outcome>> waiting_;
 };
 
 }  // namespace pursuit

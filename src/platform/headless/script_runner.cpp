@@ -15,6 +15,9 @@ namespace pursuit {
 namespace {
 
 constexpr double kDefaultUntilTimeout = 10;
+// The bounds of touch arguments.
+constexpr int kMaxFinger = 99;
+constexpr double kMaxPixel = 1e6;
 
 std::optional<double> Number(const std::string& word) {
   if (word.empty())
@@ -380,7 +383,18 @@ void ScriptRunner::AddBuiltins() {
         if (l.words[0] != "down" && l.words[0] != "move" && l.words[0] != "up") {
           return std::string("usage: ") + usage;
         }
-        return NeedNumbers(l, 1, usage);
+        if (auto p = NeedNumbers(l, 1, usage))
+          return p;
+        // Converted to an int and to floats below: out of range would be undefined.
+        const double finger = *Number(l.words[1]);
+        if (finger < 0 || finger > kMaxFinger || std::floor(finger) != finger)
+          return "'" + l.words[1] + "' is not a finger (0 to " + std::to_string(kMaxFinger) +
+                 "); usage: " + usage;
+        for (std::size_t i = 2; i < 4; ++i) {
+          if (std::fabs(*Number(l.words[i])) > kMaxPixel)
+            return "'" + l.words[i] + "' is off every screen; usage: " + usage;
+        }
+        return std::nullopt;
       },
       [this](const ScriptLine& l) {
         const int finger = static_cast<int>(*Number(l.words[1]));

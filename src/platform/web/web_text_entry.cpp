@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/engine.h"
-#include "platform/input_field.h"
 #include "platform/rect_transform.h"
 
 namespace pursuit {
@@ -29,13 +28,8 @@ bool operator!=(const Rect& a, const Rect& b) {
 }  // namespace
 
 InputField* WebTextEntry::Field() const {
-  if (!field_)
-    return nullptr;
-  for (InputField* f : engine_.FindObjectsOfType<InputField>()) {
-    if (f == field_)
-      return f->isActiveAndEnabled() && f->interactable ? f : nullptr;
-  }
-  return nullptr;
+  InputField* f = field_.Get();
+  return f && f->isActiveAndEnabled() && f->interactable ? f : nullptr;
 }
 
 void WebTextEntry::Released(Vec2 screen) {
@@ -66,7 +60,7 @@ void WebTextEntry::Changed(const std::string& value) {
 
 void WebTextEntry::Ended(bool submitted) {
   InputField* field = Field();
-  field_ = nullptr;
+  field_.Reset();
   web_text_close();
   if (!field)
     return;
@@ -76,8 +70,8 @@ void WebTextEntry::Ended(bool submitted) {
 }
 
 void WebTextEntry::Sync() {
-  if (!field_)
-    return;
+  if (field_.id() == ObjectId{})
+    return;  // no edit open
   InputField* field = Field();
   if (!field) {
     Close();
@@ -97,7 +91,7 @@ void WebTextEntry::Sync() {
 }
 
 void WebTextEntry::Close() {
-  field_ = nullptr;
+  field_.Reset();
   web_text_close();
 }
 

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "platform/handle.h"
+#include "platform/input_field.h"
 #include "platform/vector_math.h"
 
 namespace pursuit {
 
 class Engine;
-class InputField;
 
 class WebTextEntry {
  public:
@@ -26,7 +27,7 @@ class WebTextEntry {
   // handlers left it, and goes when the field has gone or stopped taking text.
   void Sync();
 
-  bool editing() const { return field_ != nullptr; }
+  bool editing() const { return field_.Get() != nullptr; }
 
  private:
   // The field, if it is still in the tree and editable.
@@ -34,7 +35,7 @@ class WebTextEntry {
   void Close();
 
   Engine& engine_;
-  InputField* field_ = nullptr;
+  Handle<InputField> field_;
   std::string shown_;  // what the page's input shows
   Rect placed_{};
 };

@@ -260,6 +260,21 @@ describe("a game in the browser", () => {
     await page.close();
   });
 
+  test("the page takes its game down and starts a fresh one", STEP, async () => {
+    const page = await Player.open(browser, `${site.url}/`, "restarted");
+    await page.tap("MenuCreateGame");
+    await page.waitFor("NameFieldGameCreate");
+    const before = await page.device();
+    const id = await page.page.evaluate(() => localStorage.getItem("pursuit.deviceId"));
+    assert.equal(await page.page.evaluate(() => window.pursuit.restart()), true);
+    await page.waitFor("menuStart/MenuCreateGame");
+    const after = await page.device();
+    assert.ok(after.frame < before.frame, "a new engine counts its frames afresh");
+    assert.equal(await page.page.evaluate(() => localStorage.getItem("pursuit.deviceId")), id);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test("a refused location shows the no-location screen", STEP, async () => {
     const refused = await Player.open(browser, `${site.url}/`, "refused", { ...PHONE, permissions: [] });
     await refused.waitFor("menuNoGPS", undefined, 20000);
