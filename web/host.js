@@ -500,7 +500,7 @@ const PursuitHost = (() => {
   };
   function wireTextEntry(el) {
     text.input = el;
-    let open = () => el.style.display === "block";
+    const open = () => el.style.display === "block";
     el.addEventListener("input", () => withString(el.value, (p) => module._pursuit_text_changed(p)));
     el.addEventListener("keydown", (e) => {
       if (e.key === "Enter" && open()) {
@@ -644,10 +644,14 @@ const PursuitHost = (() => {
       return out;
     },
     drawList: decodedDrawList,
-    // Takes the running game down and starts a fresh one on the same page.
-    restart() {
+    // Takes the running game down (the page stays, drawing its last frame).
+    stop() {
       text.close();
       module._pursuit_stop();
+    },
+    // Takes the running game down and starts a fresh one on the same page.
+    restart() {
+      window.pursuit.stop();
       return startGame("");
     },
     // Main-thread milliseconds of the last frames (engine step, drawing, canvas calls).

@@ -35,7 +35,8 @@ namespace {
 // A scene load or removal is spread over this many frames, as on a phone.
 constexpr int kSceneOperationFrames = 3;
 
-// The services and the engine of one page; the engine goes first.
+// The services and the engine of one page. Members go in reverse order: the text entry, then
+// the engine, then the services it ran on.
 struct WebHost {
   explicit WebHost(ClientConfig c) : config(std::move(c)) {
     engine = std::make_unique<Engine>(Services{clock, log, device, location, compass, touches,
@@ -43,10 +44,6 @@ struct WebHost {
     engine->scenes().SetOperationFrames(kSceneOperationFrames);
     RegisterScenes(engine->scenes(), config);
     text = std::make_unique<WebTextEntry>(*engine);
-  }
-  ~WebHost() {
-    text.reset();
-    engine.reset();
   }
 
   // A join link's code: the join-with-code screen opens with it once the main menu is up.

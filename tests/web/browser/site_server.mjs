@@ -130,6 +130,23 @@ export function startSite(siteDir) {
         res.end(typeof answer === "string" && answer === "" ? "" : JSON.stringify(answer));
         return;
       }
+      // Answers for the HTTP client's outcomes: an error status, a slow answer, one cut short.
+      const status = url.pathname.match(/^\/test\/status\/(\d+)$/);
+      if (status) {
+        res.writeHead(Number(status[1]), { "content-type": "text/plain" });
+        res.end(`status ${status[1]}: ${req.method} ${body}`);
+        return;
+      }
+      if (url.pathname === "/test/slow") {
+        setTimeout(() => { res.writeHead(200); res.end("late"); }, 3000);
+        return;
+      }
+      if (url.pathname === "/test/cut") {
+        res.writeHead(200, { "content-type": "text/plain", "content-length": "1000" });
+        res.write("only part of it");
+        setTimeout(() => res.destroy(), 50);
+        return;
+      }
       const tile = url.pathname.match(/^\/tiles\/(\d+)\/(\d+)\/(\d+)\.svg$/);
       if (tile) {
         res.writeHead(200, { "content-type": TYPES[".svg"] });
