@@ -73,9 +73,22 @@ describe("the page on pursuit-server", { skip: !fs.existsSync(SERVER) && `no ${S
       await p.waitFor("CatchButton", undefined, 30000);
       assert.equal((await p.device()).scene, "GameScene");
     }
-    // The Outlaw sees both markers; with no tile server the map is the plain ground.
-    await joiner.page.waitForFunction(() => window.pursuit.drawList().filter((c) => c.op === "sprite" &&
-      (c.picture === "Sprites/wanted" || c.picture === "Sprites/bountyhunter")).length >= 2, null, { timeout: 20000 });
+    // The Outlaw sees both markers, the creator's red one 33 m south-west of its own black one
+    // at the centre, once the camera has glided in from where the game's first frame put it.
+    const markers = () => joiner.page.evaluate(() => window.pursuit.drawList().filter((c) => c.op === "sprite" &&
+      (c.picture === "Sprites/wanted" || c.picture === "Sprites/bountyhunter")));
+    let offset = null;
+    for (let i = 0; i < 200 && !offset; ++i) {
+      const m = await markers();
+      const own = m.find((c) => c.color[0] < 0.05);
+      const other = m.find((c) => c.color[0] > 0.9);
+      if (own && other && Math.hypot(other.at[0] - own.at[0], other.at[1] - own.at[1]) < 400)
+        offset = [other.at[0] - own.at[0], other.at[1] - own.at[1]];
+      else await joiner.page.waitForTimeout(100);
+    }
+    assert.ok(offset, "both markers close together");
+    assert.ok(offset[0] < -20 && offset[1] < -20, `south-west: ${offset}`);
+    // With no tile server the map is the plain ground.
     const list = await joiner.drawList();
     assert.ok(list.some((c) => c.op === "tile"), "tiles are asked for");
     // A corner outside the play-area circle shows the ground colour.
