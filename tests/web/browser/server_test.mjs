@@ -77,16 +77,20 @@ describe("the page on pursuit-server", { skip: !fs.existsSync(SERVER) && `no ${S
     // at the centre, once the camera has glided in from where the game's first frame put it.
     const markers = () => joiner.page.evaluate(() => window.pursuit.drawList().filter((c) => c.op === "sprite" &&
       (c.picture === "Sprites/wanted" || c.picture === "Sprites/bountyhunter")));
-    let offset = null;
-    for (let i = 0; i < 200 && !offset; ++i) {
+    const offsetNow = async () => {
       const m = await markers();
       const own = m.find((c) => c.color[0] < 0.05);
       const other = m.find((c) => c.color[0] > 0.9);
-      if (own && other && Math.hypot(other.at[0] - own.at[0], other.at[1] - own.at[1]) < 400)
-        offset = [other.at[0] - own.at[0], other.at[1] - own.at[1]];
-      else await joiner.page.waitForTimeout(100);
+      return own && other ? [other.at[0] - own.at[0], other.at[1] - own.at[1]] : null;
+    };
+    let offset = null;
+    for (let i = 0; i < 60 && !offset; ++i) {
+      const a = await offsetNow();
+      await joiner.page.waitForTimeout(300);
+      const b = await offsetNow();
+      if (a && b && Math.hypot(b[0] - a[0], b[1] - a[1]) < 1 && Math.hypot(...b) < 400) offset = b;
     }
-    assert.ok(offset, "both markers close together");
+    assert.ok(offset, "both markers at rest, close together");
     assert.ok(offset[0] < -20 && offset[1] < -20, `south-west: ${offset}`);
     // With no tile server the map is the plain ground.
     const list = await joiner.drawList();
