@@ -62,9 +62,10 @@ int Whole(const json& o, const std::string& where, const char* name, int min, in
   return v.get<int>();
 }
 
+// `where` is the prefix of every key named: "FILE: " or "FILE: rules.".
 void OnlyKeys(const json& o, const std::string& where, const std::set<std::string>& keys) {
   if (!o.is_object())
-    Fail(where + ": expected an object");
+    Fail(where + "expected an object");
   for (const auto& [k, _] : o.items())
     if (!keys.count(k))
       Fail(where + k + ": unknown key");
@@ -78,7 +79,7 @@ std::filesystem::path Resolve(const std::filesystem::path& base, const std::stri
 
 RuleSettings ReadRules(const json& r, const std::string& file) {
   const std::string w = file + ": rules.";
-  OnlyKeys(r, file + ": rules",
+  OnlyKeys(r, w,
            {"catchDistance", "catchFreshness", "deathAfterOutside", "silentAfter", "bombArmDelay",
             "bombRadius", "bombArmedFor", "bombInterval", "bombsPerGame", "pingLifetime",
             "lobbyExpiry", "pathRetentionDays", "createLimit", "createWindow", "nearbyRadius",
@@ -164,7 +165,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   const std::string f = file.string();
   const std::string w = f + ": ";
   OnlyKeys(
-      doc, f,
+      doc, w,
       {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile", "publicAddress",
        "database", "sqliteSynchronous", "threads", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
@@ -177,8 +178,8 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.keyFile = Resolve(base, Text(doc, w, "keyFile"));
   c.publicAddress = Text(doc, w, "publicAddress");
   c.database = Text(doc, w, "database");
-  if (c.database.empty() || c.database.find('/') != std::string::npos)
-    Fail(w + "database: a file name inside the data folder");
+  if (c.database.empty())
+    Fail(w + "database: the database file, in the data folder unless absolute");
   c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");

@@ -21,7 +21,7 @@ struct ServerConfig {
   std::filesystem::path certFile;      // both empty: a self-signed one in the data folder
   std::filesystem::path keyFile;
   std::string publicAddress;  // host:port the written client.json names; empty: from listen
-  std::string database = "pursuit.db";
+  std::string database = "pursuit.db";  // relative: inside the data folder
   std::string sqliteSynchronous = "full";
   unsigned threads = 0;  // 0: one per core
   RuleSettings rules;

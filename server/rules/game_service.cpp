@@ -301,7 +301,7 @@ NearbyGamesResponse GameService::GetNearbyGames(double x, double y) {
   std::vector<GameDto> list;
   for (const auto& g : games) {
     const double dist = std::hypot(g.settings.centerX - x, g.settings.centerY - y);
-    if (dist <= r)
+    if (dist <= r && !LobbyExpired(g, now, rules_))
       list.push_back(
           {0, g.id, g.code, g.createdBy, g.createdByName, FormatGameClock(g.createdAt), dist});
   }

@@ -49,8 +49,6 @@ class GameService {
   // Forgets the paths of games that ended more than pathRetentionDays ago; returns the points.
   std::int64_t DeleteOldPaths();
 
-  const RuleSettings& rules() const { return rules_; }
-
  private:
   struct GameView {
     GameRow game;

@@ -592,9 +592,62 @@ void SqliteStore::Read(const Work& work) {
   ReturnReader(std::move(connection));
 }
 
+// Group commit: writes that arrive while one commit is under way are run together, each in
+// a savepoint of one transaction, and share its single sync to disk. Each caller returns only
+// after that commit, so no answer goes out before its write is durable; a write that throws
+// rolls back to its savepoint alone, as if it had run in a transaction of its own.
 void SqliteStore::Write(const Work& work) {
-  std::lock_guard lock(writeMutex_);
-  writer_->Transact("BEGIN IMMEDIATE", work);
+  PendingWrite mine{&work, false, nullptr};
+  std::unique_lock lock(writeMutex_);
+  queue_.push_back(&mine);
+  while (!mine.done && leading_)
+    written_.wait(lock);
+  if (mine.done) {
+    if (mine.error)
+      std::rethrow_exception(mine.error);
+    return;
+  }
+  leading_ = true;
+  std::vector<PendingWrite*> batch;
+  batch.swap(queue_);
+  lock.unlock();
+  std::exception_ptr commitError;
+  try {
+    writer_->Exec("BEGIN IMMEDIATE");
+    for (PendingWrite* w : batch) {
+      writer_->Exec("SAVEPOINT write");
+      try {
+        (*w->work)(*writer_);
+        writer_->ResetUsed();
+        writer_->Exec("RELEASE write");
+      } catch (...) {
+        w->error = std::current_exception();
+        writer_->ResetUsed();
+        writer_->Exec("ROLLBACK TO write");
+        writer_->Exec("RELEASE write");
+      }
+    }
+    writer_->Exec("COMMIT");
+  } catch (...) {
+    commitError = std::current_exception();
+    writer_->ResetUsed();
+    try {
+      writer_->Exec("ROLLBACK");
+    } catch (const StoreError&) {
+      // Not in a transaction any more: nothing to roll back.
+    }
+  }
+  lock.lock();
+  for (PendingWrite* w : batch) {
+    if (commitError)
+      w->error = commitError;
+    w->done = true;
+  }
+  leading_ = false;
+  written_.notify_all();
+  lock.unlock();
+  if (mine.error)
+    std::rethrow_exception(mine.error);
 }
 
 bool SqliteStore::Healthy() {

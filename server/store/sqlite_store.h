@@ -2,6 +2,8 @@
 // schema, prepared statements only.
 #pragma once
 
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -36,7 +38,16 @@ class SqliteStore final : public Store {
 
   std::filesystem::path file_;
   std::string synchronous_;
+  // Writes waiting for the next group commit, and whether one is under way.
+  struct PendingWrite {
+    const Work* work;
+    bool done = false;
+    std::exception_ptr error;
+  };
   std::mutex writeMutex_;
+  std::condition_variable written_;
+  std::vector<PendingWrite*> queue_;
+  bool leading_ = false;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> readers_;

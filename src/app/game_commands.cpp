@@ -22,12 +22,13 @@ constexpr const char* kLoadingScene = "LoadingScreen";
 // left to finish first; this bounds the wait in real time, as network answers need it.
 constexpr std::chrono::seconds kMaxSettle{10};
 
-// The program's scene loader once nothing runs on it; nullptr if none settles.
+// The program's scene loader once nothing runs on it and no change is under way; nullptr if
+// none settles.
 SceneLoader* SettledLoader(ScriptRunner& runner) {
   const auto end = std::chrono::steady_clock::now() + kMaxSettle;
   while (std::chrono::steady_clock::now() < end) {
     auto* loader = runner.engine().FindObjectOfType<SceneLoader>(true);
-    if (loader && loader->RunningTaskCount() == 0)
+    if (loader && loader->RunningTaskCount() == 0 && !loader->Changing())
       return loader;
     runner.frames().RunFrame();
   }

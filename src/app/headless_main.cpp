@@ -12,14 +12,12 @@
 #include "platform/curl/curl_http_client.h"
 #include "platform/engine.h"
 #include "platform/file_preference_store.h"
+#include "platform/gpsd/gpsd_location_service.h"
 #include "platform/headless/frame_driver.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/script_runner.h"
 #include "platform/track/track_player.h"
 #include "protocol/client_config.h"
-#ifdef PURSUIT_HAVE_GPSD
-#include "platform/gpsd/gpsd_location_service.h"
-#endif
 #include "scenes/scene_list.h"
 
 using namespace pursuit;
@@ -72,8 +70,21 @@ int main(int argc, char** argv) {
   std::istream& script = o.script == "-" ? std::cin : scriptFile;
 
   DebugLog log;
-  FilePreferenceStore prefs(
-      o.prefs.empty() ? FilePreferenceStore::DefaultPath() : std::filesystem::path(o.prefs), log);
+  // Only the default place is made on first run; a named file's folder must already exist.
+  std::filesystem::path prefsPath = o.prefs;
+  if (prefsPath.empty()) {
+    prefsPath = FilePreferenceStore::DefaultPath();
+    std::error_code ec;
+    std::filesystem::create_directories(prefsPath.parent_path(), ec);
+  }
+  std::unique_ptr<FilePreferenceStore> prefsStore;
+  try {
+    prefsStore = std::make_unique<FilePreferenceStore>(prefsPath, log);
+  } catch (const std::exception& e) {
+    std::cerr << "pursuit-headless: " << e.what() << '\n';
+    return 2;
+  }
+  FilePreferenceStore& prefs = *prefsStore;
   HeadlessDevice device({o.deviceName, o.deviceId, o.platform, o.decimalComma ? ',' : '.'});
   std::unique_ptr<CurlHttpClient> http;
   try {
@@ -93,14 +104,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<LocationService> source;
   Compass* sourceCompass = nullptr;
   if (!o.gpsdHost.empty()) {
-#ifdef PURSUIT_HAVE_GPSD
     auto gpsd = std::make_unique<GpsdLocationService>(o.gpsdHost, o.gpsdPort, log);
     sourceCompass = gpsd.get();
     source = std::move(gpsd);
-#else
-    std::cerr << "pursuit-headless: this build has no gpsd support (install libgps-dev)\n";
-    return 2;
-#endif
   }
   if (!o.track.empty()) {
     std::ifstream trackFile(o.track);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/utf8_text.h"
+
 namespace pursuit {
 namespace {
 
@@ -72,10 +74,11 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       o.config = *v;
     if (a == "--prefs")
       o.prefs = *v;
+    // Shown on screen and sent to the backend: text from outside, made UTF-8 here.
     if (a == "--device-name")
-      o.deviceName = *v;
+      o.deviceName = ToUtf8Text(*v);
     if (a == "--device-id")
-      o.deviceId = *v;
+      o.deviceId = ToUtf8Text(*v);
     if (a == "--track")
       o.track = *v;
     if (a == "--track-speed") {

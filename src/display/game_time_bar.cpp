@@ -22,7 +22,7 @@ void GameTimeBar::Update() {
   if (Session::Of(engine()).startTime == kEarliestDateTime)
     return;
   const std::string* text = Session::Of(engine()).parameters->Find("paramMaxGameTime");
-  const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
+  const auto M = text ? ParseEitherDecimal(*text) : std::nullopt;
   // A game length of 0 has no share left to show.
   if (!M || !(*M > 0))
     return;

@@ -26,10 +26,9 @@ void PingManager::Update() {
   if (IntervalPassed())
     StartTask(getPings.Send(*this, {session().joinedGameId}));
   const std::vector<Touch>& touches = engine().touches();
-  std::size_t down = 0;
-  for (const Touch& t : touches)
-    down += t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled ? 1 : 0;
-  if (down > 1)
+  // Every touch of the frame counts, the one lifting in it too: a finger that lands as another
+  // lifts makes two on the screen, not a tap.
+  if (touches.size() > 1)
     twoFingerTrigger = true;
   if (touches.empty())
     twoFingerTrigger = false;
@@ -43,7 +42,7 @@ void PingManager::Update() {
 bool PingManager::OutlawDuringGame() const {
   const std::string* text =
       session().parameters ? session().parameters->Find("paramMaxGameTime") : nullptr;
-  const auto M = text ? ParseDecimal(*text, kInvariantDecimalSeparator) : std::nullopt;
+  const auto M = text ? ParseEitherDecimal(*text) : std::nullopt;
   // Without the game length nothing may be shown or opened yet.
   if (!M)
     return true;

@@ -18,7 +18,7 @@ std::optional<float> ReadSeconds(const StringMap& parameters, const char* key) {
   const std::string* text = parameters.Find(key);
   if (!text)
     return std::nullopt;
-  const auto value = ParseDecimal(*text, kInvariantDecimalSeparator);
+  const auto value = ParseEitherDecimal(*text);
   if (!value)
     return std::nullopt;
   return static_cast<float>(*value);

@@ -266,7 +266,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       if (!revealText)
         return;
     }
-    const auto revealTime = ParseDecimal(*revealText, kInvariantDecimalSeparator);
+    const auto revealTime = ParseEitherDecimal(*revealText);
     if (!revealTime)
       return;
     const double R = *revealTime;

@@ -88,10 +88,20 @@ void SceneLoader::CheckVersionAndLoadFirstScene() {
   log().Info("Checking VERSION: " + Version);
   const std::string deviceId = engine().device().UniqueId();
   log().Info("Device id: " + deviceId);
-  StartTask(checkValidVersion.Send(*this, {Version, deviceId}));
+  StartTask(CheckVersion({Version, deviceId}));
+}
+
+FrameTask SceneLoader::CheckVersion(std::vector<RestArgument> arguments) {
+  versionAnswered = false;
+  co_await checkValidVersion.Send(*this, std::move(arguments));
+  // An answer that does not decode (a captive portal's page) fires neither event; unread, it
+  // is a failed check, or the start-up screen would stay up for good.
+  if (!versionAnswered)
+    VersionCheckError();
 }
 
 void SceneLoader::ValidResponse(const std::optional<VersionResponse>& resp) {
+  versionAnswered = true;
   if (resp && resp->forceUpdate) {
     if (UpdateText)
       UpdateText->SetActive(true);
@@ -101,6 +111,7 @@ void SceneLoader::ValidResponse(const std::optional<VersionResponse>& resp) {
 }
 
 void SceneLoader::VersionCheckError() {
+  versionAnswered = true;
   log().Warning("ERROR: Could not check version");
   LoadFirstScene();
 }
@@ -151,6 +162,13 @@ FrameTask SceneLoader::Change(SceneKey scene, SceneKey loadingScene) {
       co_return;
     }
   }
+  // A second change while one runs (a double tap) would leave its loading scene over
+  // everything; refused here, for every caller.
+  if (*changing) {
+    log().Warning("scene change to " + SceneLabel(scene) + " refused: another change is under way");
+    co_return;
+  }
+  *changing = true;
   progress = 0;
   const Scene* current = scenes.GetActiveScene();
   const int currentIndex = current ? current->buildIndex() : -1;
@@ -164,8 +182,12 @@ FrameTask SceneLoader::Change(SceneKey scene, SceneKey loadingScene) {
   StartTask(OnLoad(scene));
   co_await WaitUntil([this] { return progress == 1.0f; });
 
-  // The notice needs nothing of the loader: it runs from the scene system alone.
-  scenes.UnloadSceneAsync(loadingScene, [&scenes, scene] { LoadFinished(scenes, scene); });
+  // The notice needs nothing of the loader: it runs from the scene system alone. The change is
+  // over once the loading scene has gone.
+  scenes.UnloadSceneAsync(loadingScene, [&scenes, scene, changing = changing] {
+    *changing = false;
+    LoadFinished(scenes, scene);
+  });
 }
 
 FrameTask SceneLoader::UnloadSceneAsync(int scene) {

@@ -3,9 +3,10 @@
 // one, waiting for the new one's components to get ready).
 #pragma once
 
-#include <string>
-
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/frame_task.h"
 #include "platform/handle.h"
@@ -55,6 +56,10 @@ class SceneLoader : public Singleton<SceneLoader> {
   void LoadScene(int scene, int loadingScene);
   void LoadScene(std::string scene, std::string loadingScene);
 
+  // From the start of a change until its loading scene has gone; a change asked for meanwhile is
+  // refused.
+  bool Changing() const { return *changing; }
+
   // Asks the backend whether this version may be used; its answer decides the start-up.
   void CheckVersionAndLoadFirstScene();
   // An update demanded shows UpdateText and stops there; anything else goes on to the first
@@ -78,6 +83,8 @@ class SceneLoader : public Singleton<SceneLoader> {
   // The after-load notice, to every component of the scene that asked for it.
   template <class SceneKey>
   static void LoadFinished(const SceneManager& scenes, const SceneKey& scene);
+  // The request, then a failed check where it ended without either event.
+  FrameTask CheckVersion(std::vector<RestArgument> arguments);
   // The start-up change: to firstScene through firstLoadingScreen. A loader made on demand has
   // no first scene and changes nothing.
   void LoadFirstScene();
@@ -90,6 +97,11 @@ class SceneLoader : public Singleton<SceneLoader> {
   // Removal and load phases under way; the get-ready phase writes its final value only once
   // they are over, so that no earlier phase writes after it.
   int earlierPhasesRunning = 0;
+  // A change is under way from its start until its loading scene has gone; shared with the
+  // removal's notice, which may run after the loader has gone.
+  std::shared_ptr<bool> changing = std::make_shared<bool>(false);
+  // Whether the version check's request fired one of its events.
+  bool versionAnswered = false;
 };
 
 }  // namespace pursuit

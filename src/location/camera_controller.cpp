@@ -24,8 +24,18 @@ void CameraController::SetZoom(float size) {
     throw std::runtime_error("CameraController has no camera; give it one in the scene");
   const float s = size < zoomMin ? zoomMin : (size > zoomMax ? zoomMax : size);
   camera->orthographicSize = s;
-  if (GPSBorder)
+  SizeBorder();
+}
+
+void CameraController::SizeBorder() {
+  if (GPSBorder && camera) {
+    const float s = camera->orthographicSize;
     GPSBorder->transform().localScale = {2 * s * camera->aspect(), 2 * s, 1};
+  }
+}
+
+void CameraController::Start() {
+  SizeBorder();
 }
 
 float CameraController::ZoomMultiplier() const {

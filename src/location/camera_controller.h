@@ -45,9 +45,12 @@ class CameraController : public Singleton<CameraController>, public IReactAfterL
   void LoadFinished() override {}
 
  protected:
+  // The border takes the view's size from the first frame, not only from the first pinch.
+  void Start() override;
   void LateUpdate() override;
 
  private:
+  void SizeBorder();
   void SetGameRadius(const std::string& radiusText);
   void Pinch();
   void Follow();

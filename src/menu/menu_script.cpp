@@ -91,9 +91,15 @@ StringMap MenuScript::DefaultParams() {
 
 std::string MenuScript::GetClientId() {
   PreferenceStore& prefs = engine().preferences();
-  if (prefs.HasKey(kClientIdKey))
-    return prefs.GetString(kClientIdKey);
-  log().Info("clientid do not exist. Creating a new");
+  if (prefs.HasKey(kClientIdKey)) {
+    std::string stored = prefs.GetString(kClientIdKey);
+    if (!stored.empty())
+      return stored;
+    // A number under the key reads as "": every request would carry an empty player id.
+    log().Warning("the stored client id is not a text; creating a new one");
+  } else {
+    log().Info("clientid do not exist. Creating a new");
+  }
   std::string id = NewClientId();
   prefs.SetString(kClientIdKey, id);
   return id;
@@ -223,7 +229,8 @@ void MenuScript::MenuCreateLobbyClicked() {
   const std::string clientId = GetClientId();
   const char separator = engine().device().DecimalSeparator();
   auto text = [](const InputField* f) { return f ? f->text() : std::string(); };
-  const std::optional<double> minutes = ParseDecimal(text(ParamMaxGameTimeControl), separator);
+  // The field's validator takes either separator; so does the creation.
+  const std::optional<double> minutes = ParseEitherDecimal(text(ParamMaxGameTimeControl));
   if (!minutes)
     return;
   const float seconds = static_cast<float>(*minutes) * 60.0f;
@@ -251,10 +258,14 @@ void MenuScript::MenuCreateLobbyClicked() {
   session().gameParameters.Set("paramCenterY", FormatPosition(xy.y));
   session().gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
 
-  gameStatus = "0";
+  NewLobby();
   session().joinedGameId = "";
   if (JoinCodeControl)
     JoinCodeControl->text = "Code: loading...";
+  // Only the creation's answer, through the join, shows them; until then there is no game to
+  // start.
+  Show(ClickToSelectOutLawTxt, false);
+  Show(StartButton, false);
   FrameTask task = createNewGame.Send(*this, EncodeBody(session().gameParameters), {clientId});
   StartTask(std::move(task));
   if (menuGroup)
@@ -286,7 +297,7 @@ void MenuScript::SetPlayersInGame(const std::optional<PlayersInGameResponse>& p)
 
 void MenuScript::RefreshJoinedGameStatus() {
   if (!session().joinedGameId.empty()) {
-    FrameTask task = getGameStatus.Send(*this, {session().joinedGameId});
+    FrameTask task = PollGameStatus();
     StartTask(std::move(task));
   }
   if (gameStatus == "1" || gameStatus == "2") {
@@ -297,9 +308,28 @@ void MenuScript::RefreshJoinedGameStatus() {
   }
 }
 
+FrameTask MenuScript::PollGameStatus() {
+  const int lobby = lobbyVisit;
+  ++statusPolls;
+  // Named: g++ 12 cannot take a braced list inside a co_await operand.
+  FrameTask poll = getGameStatus.Send(*this, {session().joinedGameId});
+  co_await std::move(poll);
+  --statusPolls;
+  if (lobby != lobbyVisit)
+    --staleStatusPolls;
+}
+
 void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
-  if (status)
+  // Answers arrive in any order: while a poll for a lobby left behind may still answer, no
+  // answer can be told apart from its "1", so none is taken; the next period asks again.
+  if (status && staleStatusPolls == 0)
     gameStatus = *status;
+}
+
+void MenuScript::NewLobby() {
+  gameStatus = "0";
+  ++lobbyVisit;
+  staleStatusPolls = statusPolls;
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
@@ -321,6 +351,7 @@ void MenuScript::ButtonStartGameClicked(bool checkCount) {
 void MenuScript::ButtonBackClickedFromLobby() {
   FrameTask task = leaveGame.Send(*this, {session().joinedGameId, GetClientId()});
   StartTask(std::move(task));
+  NewLobby();
   if (menuGroup)
     menuGroup->SwitchMenu(menuStart);
 }
@@ -442,6 +473,8 @@ void MenuScript::SetGameJoin(const std::optional<GameJoinResponse>& resp) {
     }
     return;
   }
+  if (gameId != session().joinedGameId)
+    NewLobby();
   session().joinedGameId = gameId;
   if (GameFindTextControl)
     GameFindTextControl->text = "";
@@ -493,10 +526,13 @@ void MenuScript::SetGameStats(const std::optional<StatsResponse>& r) {
   if (StatOutlawValueTxt)
     StatOutlawValueTxt->text = std::to_string(r->wonOutlaw) + "/" + std::to_string(r->playedOutlaw);
   if (StatRunKMValueTxt) {
-    // Whole metres first, ties to even (the default rounding mode), then kilometres.
+    // Whole metres first, ties to even (the default rounding mode), then kilometres. The
+    // hundredths are rounded on the decimal value, in whole numbers: 1005 m is 1.005 km exactly
+    // and shows 1.01, where 1005.0 / 1000 in binary lies just below the half.
     const double metres = std::nearbyint(static_cast<double>(r->metersTraveled));
+    const double hundredths = std::copysign(std::floor((std::fabs(metres) + 5) / 10), metres);
     StatRunKMValueTxt->text =
-        FormatFixed(metres / 1000, 2, engine().device().DecimalSeparator()) + " km";
+        FormatFixed(hundredths / 100, 2, engine().device().DecimalSeparator()) + " km";
   }
 }
 

@@ -90,6 +90,11 @@ class MenuScript : public Component {
   RestGET<StatsResponse> getStats;
   StringMap defaultParams = DefaultParams();
   bool openGameLock = false;
+  // Each lobby joined or left is a new visit; status polls still in flight from an earlier one
+  // are stale.
+  int lobbyVisit = 0;
+  int statusPolls = 0;
+  int staleStatusPolls = 0;
 
   static StringMap DefaultParams();
 
@@ -116,6 +121,8 @@ class MenuScript : public Component {
   void SetPlayersInGame(const std::optional<PlayersInGameResponse>& p);
   void RefreshJoinedGameStatus();
   void SetGameStatus(const std::optional<std::string>& status);
+  // gameStatus back to "0" for a lobby joined or left.
+  void NewLobby();
   void ButtonStartGameClicked(bool checkCount);
   void ButtonBackClickedFromLobby();
   void ButtonCancelCreateLobbyClicked();
@@ -153,6 +160,8 @@ class MenuScript : public Component {
   void SendJoin(const std::string& code, const char* type);
   InputField* JoinCodeField() const;
   FrameTask HideAfter(GameObject& control, std::int32_t seconds);
+  // One getGameStatus request, counted so that answers of a lobby left behind are known.
+  FrameTask PollGameStatus();
   void UpdateMap();
 };
 

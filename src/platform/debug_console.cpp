@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/scene_manager.h"
 #include "platform/text.h"
 
 namespace pursuit {
@@ -17,6 +19,8 @@ bool DebugConsole::Visible() const {
 }
 
 void DebugConsole::Awake() {
+  if (survivesSceneChanges)
+    engine().scenes().DontDestroyOnLoad(gameObject());
   listening_ = log().written.Add([this](const LogEntry&) { Redraw(); });
   Redraw();
 }

@@ -16,6 +16,9 @@ class Text;
 class DebugConsole : public Component {
  public:
   std::size_t lineCount = 20;
+  // Moves its object into the set that outlives scene changes when it wakes: one console over
+  // every scene, whose switch holds across them.
+  bool survivesSceneChanges = false;
   // The surface: an element with a text label, shown over everything else.
   Handle<Text> Surface;
 

@@ -76,7 +76,9 @@ void Engine::UpdateClocks() {
   time_.realtimeSinceStartup = time_.unscaledTime;
   time_.deltaTime = std::min(realDelta, time_.maximumDeltaTime) * time_.timeScale;
   time_.time += time_.deltaTime;
-  time_.fixedUnscaledDeltaTime = time_.fixedDeltaTime;
+  // One fixed step of game time lasts longer in real time when the game runs slower.
+  time_.fixedUnscaledDeltaTime =
+      time_.timeScale > 0 ? time_.fixedDeltaTime / time_.timeScale : time_.fixedDeltaTime;
   time_.utcNow = services_.clock.UtcNow();
 }
 

@@ -1,17 +1,22 @@
 #include "platform/file_preference_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/debug_log.h"
+#include "protocol/utf8_text.h"
 
 namespace pursuit {
 namespace {
@@ -35,11 +40,50 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A writer's temporary file is "<file>.tmp-<pid>"; one whose process is gone was left by a
+// writer killed mid-write.
+constexpr const char* kTempInfix = ".tmp-";
+
+bool ProcessGone(const std::string& pidText) {
+  if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos ||
+      pidText.size() > 9)
+    return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+  return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string Stamp() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count());
+}
+
 }  // namespace
 
 FilePreferenceStore::FilePreferenceStore(std::filesystem::path file, DebugLog& log)
     : file_(std::move(file)), log_(log) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file_, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw std::runtime_error("preferences file " + file_.string() +
+                             " is not a regular file; name a file with --prefs");
+  const auto folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, ec))
+    throw std::runtime_error("the folder " + folder.string() + " of the preferences file " +
+                             file_.string() + " does not exist; create it first");
+  RemoveStaleTemporaries();
   Load();
+}
+
+void FilePreferenceStore::RemoveStaleTemporaries() {
+  const auto folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+  const std::string prefix = file_.filename().string() + kTempInfix;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && ProcessGone(name.substr(prefix.size())))
+      std::filesystem::remove(entry.path(), ec);
+  }
 }
 
 std::filesystem::path FilePreferenceStore::DefaultPath() {
@@ -62,42 +106,67 @@ void FilePreferenceStore::Load() {
   std::stringstream bytes;
   bytes << in.rdbuf();
   in.close();
-  const auto doc = nlohmann::json::parse(bytes.str(), nullptr, false);
+  // The file is text from outside: a stray byte in a nickname costs that character only.
+  const auto doc = nlohmann::json::parse(ToUtf8Text(bytes.str()), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     MoveAside("it is not a JSON object");
     return;
   }
   std::map<std::string, Value> loaded;
+  std::vector<std::string> unreadable;
   for (const auto& [key, entry] : doc.items()) {
-    if (!entry.is_object() || entry.size() != 1) {
-      MoveAside("the value of '" + key + "' is not one typed value");
-      return;
-    }
-    if (auto it = entry.find(kInt); it != entry.end() && it->is_number_integer()) {
-      const auto v = it->get<std::int64_t>();
-      if (v < INT32_MIN || v > INT32_MAX) {
-        MoveAside("the integer under '" + key + "' is out of range");
-        return;
-      }
-      loaded[key] = static_cast<std::int32_t>(v);
-    } else if (auto f = entry.find(kFloat); f != entry.end() && f->is_number()) {
-      loaded[key] = f->get<float>();
-    } else if (auto s = entry.find(kString); s != entry.end() && s->is_string()) {
-      loaded[key] = s->get<std::string>();
-    } else {
-      MoveAside("the value of '" + key + "' has no known kind");
-      return;
-    }
+    if (auto value = ReadEntry(entry))
+      loaded[key] = std::move(*value);
+    else
+      unreadable.push_back(key);
   }
   values_ = std::move(loaded);
+  if (!unreadable.empty())
+    KeepCopyAside(unreadable);
+}
+
+std::optional<FilePreferenceStore::Value> FilePreferenceStore::ReadEntry(
+    const nlohmann::json& entry) {
+  if (!entry.is_object() || entry.size() != 1)
+    return std::nullopt;
+  if (auto i = entry.find(kInt); i != entry.end() && i->is_number_integer()) {
+    if (i->is_number_unsigned())
+      return i->get<std::uint64_t>() <= INT32_MAX
+                 ? std::optional<Value>(static_cast<std::int32_t>(i->get<std::uint64_t>()))
+                 : std::nullopt;
+    const auto v = i->get<std::int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX)
+      return std::nullopt;
+    return static_cast<std::int32_t>(v);
+  }
+  if (auto f = entry.find(kFloat); f != entry.end() && f->is_number()) {
+    const double v = f->get<double>();
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+      return std::nullopt;
+    return static_cast<float>(v);
+  }
+  if (auto s = entry.find(kString); s != entry.end() && s->is_string())
+    return s->get<std::string>();
+  return std::nullopt;
+}
+
+void FilePreferenceStore::KeepCopyAside(const std::vector<std::string>& unreadable) {
+  std::string keys;
+  for (const auto& key : unreadable)
+    keys += (keys.empty() ? "'" : ", '") + key + "'";
+  std::filesystem::path copy = file_;
+  copy += ".corrupt-" + Stamp();
+  std::error_code ec;
+  std::filesystem::copy_file(file_, copy, std::filesystem::copy_options::overwrite_existing, ec);
+  log_.Warning("preferences file " + file_.string() + ": the value of " + keys +
+               " cannot be read and is left out; every other value is kept" +
+               (ec ? " (no copy could be kept: " + ec.message() + ")"
+                   : "; the file as it was is kept at " + copy.string()));
 }
 
 void FilePreferenceStore::MoveAside(const std::string& reason) {
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
   std::filesystem::path aside = file_;
-  aside += ".corrupt-" + std::to_string(stamp);
+  aside += ".corrupt-" + Stamp();
   std::error_code ec;
   std::filesystem::rename(file_, aside, ec);
   if (ec) {
@@ -124,12 +193,14 @@ void FilePreferenceStore::Write() {
   }
   const std::string bytes = doc.dump(2) + "\n";
 
-  std::error_code ec;
-  if (file_.has_parent_path())
-    std::filesystem::create_directories(file_.parent_path(), ec);
   std::filesystem::path temp = file_;
-  temp += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  temp += kTempInfix + std::to_string(::getpid());
+  // Exclusively: a file of that name is a leftover of this process id (an earlier run killed
+  // mid-write), never someone else's file to write through.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), kFlags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    fd = ::open(temp.c_str(), kFlags, 0600);
   if (fd < 0) {
     log_.Error("cannot write preferences to " + temp.string() + ": " + std::strerror(errno));
     return;
@@ -185,6 +256,12 @@ void FilePreferenceStore::SetInt(const std::string& key, std::int32_t value) {
 }
 
 void FilePreferenceStore::SetFloat(const std::string& key, float value) {
+  // The file is JSON, which has no infinity or NaN: such a value would come back unreadable.
+  if (!std::isfinite(value)) {
+    log_.Error("preference '" + key + "' not stored: " + std::to_string(value) +
+               " is not a finite number");
+    return;
+  }
   values_[key] = value;
   Write();
 }

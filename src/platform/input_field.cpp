@@ -1,5 +1,7 @@
 #include "platform/input_field.h"
 
+#include "protocol/utf8_text.h"
+
 namespace pursuit {
 namespace {
 
@@ -23,9 +25,12 @@ void InputField::SetText(const std::string& text) {
   onValueChanged.Invoke(text_);
 }
 
-void InputField::Type(const std::string& utf8) {
+void InputField::Type(const std::string& typed) {
   if (!interactable)
     return;
+  // Typing is text from outside: a stray byte becomes U+FFFD here, before any handler, the
+  // preference file or a dump sees it.
+  const std::string utf8 = ToUtf8Text(typed);
   if (utf8.empty()) {
     SetText("");
   }

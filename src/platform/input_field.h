@@ -23,8 +23,9 @@ class InputField : public Component {
 
   // What a player's typing does: the first character replaces the whole text, each character
   // raises onValueChanged (whose handlers may change the text again), then the edit ends.
-  // Does nothing on a field that is not interactable.
-  void Type(const std::string& utf8);
+  // Does nothing on a field that is not interactable. Bytes that are not UTF-8 are typed as
+  // U+FFFD.
+  void Type(const std::string& typed);
   void EndEdit() { onEndEdit.Invoke(text_); }
   void Submit() { onSubmit.Invoke(text_); }
 

@@ -2,8 +2,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
+
+#include "protocol/utf8_text.h"
 
 namespace pursuit {
 namespace {
@@ -50,10 +54,12 @@ class Reader {
     return v.get<long long>();
   }
 
-  double Positive(const json& parent, const std::string& key, const std::string& name) const {
+  // A poll period: below a hundredth of a second the poll test stops telling periods apart,
+  // above a day it never comes round.
+  double Interval(const json& parent, const std::string& key, const std::string& name) const {
     const json& v = parent.at(name);
-    if (!v.is_number() || !(v.get<double>() > 0))
-      Fail(Join(key, name), "expected a number of seconds above 0");
+    if (!v.is_number() || !(v.get<double>() >= 0.01 && v.get<double>() <= 86400))
+      Fail(Join(key, name), "expected a number of seconds from 0.01 to 86400");
     return v.get<double>();
   }
 
@@ -80,6 +86,83 @@ bool IsUrlSafe(const std::string& s) {
       return false;
   }
   return !s.empty();
+}
+
+// Scheme, host and path only: no user name or password (they would be sent to every function
+// and shown in every error line), no query or fragment (the function name and its query follow
+// the base), nothing that needs encoding.
+std::optional<std::string> BaseUrlProblem(const std::string& url) {
+  const std::size_t scheme = url.rfind("https://", 0) == 0  ? 8
+                             : url.rfind("http://", 0) == 0 ? 7
+                                                            : 0;
+  if (scheme == 0 || url.size() == scheme || url.back() == '/')
+    return "expected an http:// or https:// address without a trailing /";
+  for (const char c : url) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F)
+      return "expected an address without spaces, line breaks or other characters that need "
+             "encoding";
+  }
+  const std::string rest = url.substr(scheme);
+  if (rest.find('@') != std::string::npos)
+    return "expected an address without a user name or password";
+  if (rest.find_first_of("?#") != std::string::npos)
+    return "expected an address without a query (?) or fragment (#)";
+  if (rest.front() == '/' || rest.front() == ':')
+    return "expected a host name after the scheme";
+  return std::nullopt;
+}
+
+// Parses the text, naming the dotted key of a number out of range and refusing a key given twice
+// in one object (the parser would silently keep the last one).
+json ParseNamingKeys(const Reader& in, std::string_view text) {
+  struct Level {
+    bool object = false;
+    std::string key;
+    std::set<std::string> seen;
+  };
+  std::vector<Level> levels;
+  auto path = [&levels] {
+    std::string p;
+    for (const Level& l : levels) {
+      if (l.object && !l.key.empty())
+        p += (p.empty() ? "" : ".") + l.key;
+    }
+    return p;
+  };
+  const json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        levels.push_back({true, "", {}});
+        break;
+      case json::parse_event_t::array_start:
+        levels.push_back({false, "", {}});
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        if (!levels.empty())
+          levels.pop_back();
+        break;
+      case json::parse_event_t::key: {
+        Level& l = levels.back();
+        l.key = parsed.get<std::string>();
+        if (!l.seen.insert(l.key).second)
+          in.Fail(path(), "given twice; keep one");
+        break;
+      }
+      case json::parse_event_t::value:
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, track);
+  } catch (const json::out_of_range& e) {
+    in.Fail(path(), std::string("the number is out of range: ") + e.what());
+  } catch (const json::exception& e) {
+    // The parser quotes what it last read, which may be the stray byte itself.
+    in.Fail("", "not valid JSON: " + ToUtf8Text(e.what()));
+  }
 }
 
 FunctionConfig ReadFunction(const Reader& in, const json& value, const std::string& key,
@@ -123,29 +206,24 @@ std::string ClientConfig::TryCatchUrlTemplate() const {
 }
 
 ClientConfig LoadClientConfig(const std::filesystem::path& file) {
+  const Reader in(file.string());
   std::ifstream stream(file, std::ios::binary);
   if (!stream)
-    Reader(file.string()).Fail("", "cannot open the configuration file");
+    in.Fail("", "cannot open the configuration file");
   std::ostringstream text;
   text << stream.rdbuf();
   return ParseClientConfig(text.str(), file);
 }
 
-ClientConfig ParseClientConfig(const std::string& text, const std::filesystem::path& file) {
+ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::path& file) {
   const Reader in(file.string());
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    in.Fail("", std::string("not valid JSON: ") + e.what());
-  }
+  const json doc = ParseNamingKeys(in, text);
 
   in.Object(doc, "", {"baseUrl", "catchHost", "caFile", "functions", "intervals", "map", "pages"});
   ClientConfig c;
   c.baseUrl = in.String(doc, "", "baseUrl");
-  if ((c.baseUrl.rfind("https://", 0) != 0 && c.baseUrl.rfind("http://", 0) != 0) ||
-      c.baseUrl.back() == '/')
-    in.Fail("baseUrl", "expected an http:// or https:// address without a trailing /");
+  if (const auto problem = BaseUrlProblem(c.baseUrl))
+    in.Fail("baseUrl", *problem);
   c.catchHost = in.String(doc, "", "catchHost");
   if (c.catchHost.empty() || c.catchHost.find_first_of("/?#@ ") != std::string::npos)
     in.Fail("catchHost", "expected a host name, optionally with :port");
@@ -154,8 +232,16 @@ ClientConfig ParseClientConfig(const std::string& text, const std::filesystem::p
     std::filesystem::path ca(c.caFile);
     if (ca.is_relative())
       ca = file.parent_path() / ca;
-    if (!std::ifstream(ca))
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ca, ec))
+      in.Fail("caFile", "cannot read " + ca.string() + ": not a file");
+    std::ifstream caStream(ca, std::ios::binary);
+    std::ostringstream pem;
+    pem << caStream.rdbuf();
+    if (!caStream)
       in.Fail("caFile", "cannot read " + ca.string());
+    if (pem.str().find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+      in.Fail("caFile", ca.string() + " holds no PEM certificate (-----BEGIN CERTIFICATE-----)");
     c.caFile = ca.string();
   }
 
@@ -173,10 +259,10 @@ ClientConfig ParseClientConfig(const std::string& text, const std::filesystem::p
   const json& intervals = doc.at("intervals");
   in.Object(intervals, "intervals",
             {"ClientScript", "MenuScript", "PlayersJoinedScript", "PingManager"});
-  c.intervals.ClientScript = in.Positive(intervals, "intervals", "ClientScript");
-  c.intervals.MenuScript = in.Positive(intervals, "intervals", "MenuScript");
-  c.intervals.PlayersJoinedScript = in.Positive(intervals, "intervals", "PlayersJoinedScript");
-  c.intervals.PingManager = in.Positive(intervals, "intervals", "PingManager");
+  c.intervals.ClientScript = in.Interval(intervals, "intervals", "ClientScript");
+  c.intervals.MenuScript = in.Interval(intervals, "intervals", "MenuScript");
+  c.intervals.PlayersJoinedScript = in.Interval(intervals, "intervals", "PlayersJoinedScript");
+  c.intervals.PingManager = in.Interval(intervals, "intervals", "PingManager");
 
   const json& map = doc.at("map");
   in.Object(map, "map", {"urlTemplate", "attribution", "minZoom", "maxZoom"});

@@ -83,8 +83,7 @@ class ConfigError : public std::runtime_error {
 // Every key must be present with the right type, and no other key may be: a typo is reported
 // at start instead of being ignored. Throws ConfigError.
 ClientConfig LoadClientConfig(const std::filesystem::path& file);
-// The same from the file's text (a page fetches it); `file` names it in errors and is where a
-// relative caFile is looked for.
-ClientConfig ParseClientConfig(const std::string& text, const std::filesystem::path& file);
+// The same for text already read; `file` names it in errors and anchors a relative caFile.
+ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::path& file);
 
 }  // namespace pursuit

@@ -162,6 +162,12 @@ std::optional<double> ParseDecimal(std::string_view text, char decimalSeparator)
   return value;
 }
 
+std::optional<double> ParseEitherDecimal(std::string_view text) {
+  if (const auto v = ParseDecimal(text, kInvariantDecimalSeparator))
+    return v;
+  return ParseDecimal(text, ',');
+}
+
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
   text = Trim(text);
   bool negative = false;

@@ -27,6 +27,10 @@ std::string FormatFixed(double value, int decimals,
 // A decimal number in the given format: blanks around it and a leading sign allowed, at most
 // one decimal separator, an optional exponent; no group separators. Out of range: nothing.
 std::optional<double> ParseDecimal(std::string_view text, char decimalSeparator);
+// A decimal number written with either separator, for text whose writer's number format is not
+// known (game parameters typed on another device) or that a field accepts in both: none of these
+// values has group separators, so "79,8" and "79.8" are the same number.
+std::optional<double> ParseEitherDecimal(std::string_view text);
 // A whole 32-bit number: blanks around it and a leading sign allowed, digits only.
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 

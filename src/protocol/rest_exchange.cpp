@@ -4,9 +4,27 @@
 
 namespace pursuit {
 
+namespace {
+
+struct InFlightSlot {
+  explicit InFlightSlot(std::shared_ptr<std::size_t> c) : count(std::move(c)) { ++*count; }
+  ~InFlightSlot() { --*count; }
+  InFlightSlot(const InFlightSlot&) = delete;
+  InFlightSlot& operator=(const InFlightSlot&) = delete;
+  std::shared_ptr<std::size_t> count;
+};
+
+}  // namespace
+
+std::shared_ptr<void> InFlightCount::Take() {
+  if (*count_ >= kLimit)
+    return nullptr;
+  return std::make_shared<InFlightSlot>(count_);
+}
+
 RestExchange::RestExchange(Engine& engine, const AzureFunction& function,
-                           const RestOptions& options)
-    : engine_(engine), function_(function), options_(options) {}
+                           const RestOptions& options, InFlightCount& inFlight)
+    : engine_(engine), function_(function), options_(options), inFlight_(inFlight) {}
 
 DebugLog& RestExchange::log() const {
   return engine_.log();
@@ -21,6 +39,12 @@ FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest
     co_return;
   }
   url_ = *url;
+  slot_ = inFlight_.Take();
+  if (!slot_) {
+    log().Warning(function_.name + ": " + std::to_string(inFlight_.count()) +
+                  " requests are still waiting for an answer; this one is not sent");
+    co_return;
+  }
   if (options_.debug)
     log().Info("GET: " + url_);
   request.url = url_;

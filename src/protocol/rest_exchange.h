@@ -20,11 +20,33 @@ namespace pursuit {
 class DebugLog;
 class Engine;
 
+// The requests of one request object that wait for an answer. A backend that stops answering
+// would otherwise gain a connection every poll period until the time-out; past the limit a
+// request is not sent, and a polling caller simply asks again on its next cycle.
+class InFlightCount {
+ public:
+  static constexpr std::size_t kLimit = 4;
+
+  InFlightCount() = default;
+  // A copied request object counts its own requests.
+  InFlightCount(const InFlightCount&) {}
+  InFlightCount& operator=(const InFlightCount&) { return *this; }
+
+  // One request counts while its slot lives; none is given at the limit. The count outlives
+  // the request object, so a slot may end after its owner.
+  std::shared_ptr<void> Take();
+  std::size_t count() const { return *count_; }
+
+ private:
+  std::shared_ptr<std::size_t> count_ = std::make_shared<std::size_t>(0);
+};
+
 class RestExchange {
  public:
   // Copies what it needs, so the request does not depend on the request object's later state.
   // The request goes through the HTTP client of `engine` (that of the component starting it).
-  RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options);
+  RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options,
+               InFlightCount& inFlight);
 
   // A child task; afterwards sent() tells whether a request went out (it does not when the
   // arguments do not fill the keys: a caller's mistake, logged as an error).
@@ -40,7 +62,10 @@ class RestExchange {
   // "Response: <text>", when debug is on.
   void LogAnswer(const std::string& text) const;
   // Ends the request (its connection stays pooled in the client).
-  void Release() { call_.reset(); }
+  void Release() {
+    call_.reset();
+    slot_.reset();
+  }
 
  private:
   DebugLog& log() const;
@@ -48,7 +73,9 @@ class RestExchange {
   Engine& engine_;
   AzureFunction function_;
   RestOptions options_;
+  InFlightCount& inFlight_;
   std::string url_;
+  std::shared_ptr<void> slot_;
   std::unique_ptr<HttpCall> call_;
 };
 

@@ -24,6 +24,7 @@ class RestGET {
   RestOptions options;
   Event<const std::optional<T>&> restEvent;
   Event<> restEventError;
+  InFlightCount inFlight;
 
   // One request per call, through the engine of `owner`, the component that starts the task;
   // nothing happens until it is started there, and nothing fires once the owner (and with it
@@ -31,7 +32,7 @@ class RestGET {
   FrameTask Send(Component& owner, std::vector<RestArgument> parameters) {
     // A named request: g++ 12 mishandles a temporary that lives across the suspension.
     HttpRequest request;
-    RestExchange exchange(owner.engine(), function, options);
+    RestExchange exchange(owner.engine(), function, options, inFlight);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     Deliver(exchange);
   }

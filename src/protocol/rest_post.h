@@ -23,6 +23,7 @@ class RestPOST {
   AzureFunction function;
   RestOptions options;
   Event<const std::optional<T>&> restEvent;
+  InFlightCount inFlight;
 
   // data: the JSON body (EncodeBody). A failed request usually has an empty body, so the
   // handlers get no record.
@@ -32,7 +33,7 @@ class RestPOST {
     request.method = "POST";
     request.body = std::move(data);
     request.headers.emplace_back("Content-Type", "application/json");
-    RestExchange exchange(owner.engine(), function, options);
+    RestExchange exchange(owner.engine(), function, options, inFlight);
     co_await exchange.Perform(std::move(parameters), std::move(request));
     if (exchange.sent())
       DeliverAnswer(exchange, restEvent);

@@ -5,6 +5,7 @@
 
 #include "platform/frame_task.h"
 #include "protocol/azure_function.h"
+#include "protocol/rest_exchange.h"
 #include "protocol/rest_options.h"
 
 namespace pursuit {
@@ -15,6 +16,7 @@ class RestSEND {
  public:
   AzureFunction function;
   RestOptions options;
+  InFlightCount inFlight;
 
   // Sent through the engine of `owner`, the component that starts the task.
   FrameTask Send(Component& owner, std::vector<RestArgument> parameters);

@@ -13,6 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The shortest decimal that reads back as the same float: 37.77412, not 37.77412033081055.
+// (By hand: the browser build's libc++ has no std::to_chars for floating point.)
 Json Num(float v) {
   if (!std::isfinite(v))
     return 0;

@@ -13,7 +13,6 @@
 #include "menu/regex_validator.h"
 #include "menu/text_validator_component.h"
 #include "menu/user_id_label.h"
-#include "platform/debug_console.h"
 #include "platform/engine.h"
 #include "platform/map_view.h"
 #include "platform/vertical_layout.h"
@@ -97,6 +96,7 @@ void Wire(Event<const std::optional<T>&>& event, MenuScript& menu,
 void BuildPlayerButton(GameObject& button) {
   Place(button, {0.5f, 1}, {900, 110});
   button.AddComponent<Button>();
+  AddPressAnimation(button);
   Image& background = MakePanel(button, "Background", {1, 1, 1, 1});
   background.raycastTarget = true;
   GameObject& icon = button.AddChild("RoleIcon");
@@ -317,14 +317,6 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   menu.GameFindTextControl = &MakeText(canvas, "GameFindTextControl", "", 44, {0.5f, 0.08f}, kWide);
   menu.GameFindTextControl->color = {0.8f, 0.1f, 0.1f, 1};
   menu.GameFindTextControl->gameObject().SetActive(false);
-
-  GameObject& consoleCanvas = MakeCanvas(scene, "DebugConsole", 200);
-  auto& console = consoleCanvas.AddComponent<DebugConsole>();
-  Text& surface = MakeText(consoleCanvas, "Surface", "", 24, {0.5f, 0.5f}, {1080, 1920});
-  surface.raycastTarget = false;
-  surface.color = {0.1f, 0.9f, 0.2f, 1};
-  console.Surface = &surface;
-  surface.gameObject().SetActive(false);
 }
 
 }  // namespace pursuit

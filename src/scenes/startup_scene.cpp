@@ -2,6 +2,7 @@
 
 #include "loading/scene_loader.h"
 #include "location/gps.h"
+#include "platform/debug_console.h"
 #include "platform/text.h"
 #include "protocol/client_config.h"
 #include "scenes/scene_list.h"
@@ -29,6 +30,15 @@ void BuildStartupScene(Scene& scene, const ClientConfig& config) {
   notice.gameObject().SetActive(false);
   // The location service starts with the program and survives every scene change.
   scene.CreateRoot("GPS").AddComponent<GPS>();
+  // The on-screen console, over every scene from here on; the settings screen switches it.
+  GameObject& consoleCanvas = MakeCanvas(scene, "DebugConsole", 200);
+  auto& console = consoleCanvas.AddComponent<DebugConsole>();
+  console.survivesSceneChanges = true;
+  Text& surface = MakeText(consoleCanvas, "Surface", "", 24, {0.5f, 0.5f}, {1080, 1920});
+  surface.raycastTarget = false;
+  surface.color = {0.1f, 0.9f, 0.2f, 1};
+  console.Surface = &surface;
+  surface.gameObject().SetActive(false);
 
   // Last: it checks the version and starts the change to the first scene as soon as it wakes.
   auto& loader = scene.CreateRoot("SceneLoader").AddComponent<SceneLoader>();

@@ -1,6 +1,7 @@
 #include "scenes/ui_factory.h"
 
 #include "platform/canvas.h"
+#include "util/button_script.h"
 
 namespace pursuit {
 
@@ -60,7 +61,14 @@ Button& MakeButton(GameObject& parent, const std::string& name, const std::strin
   Button& button = object.AddComponent<Button>();
   Text& text = MakeText(object, "Text", label, 40, {0.5f, 0.5f}, size);
   text.raycastTarget = false;
+  AddPressAnimation(object);
   return button;
+}
+
+void AddPressAnimation(GameObject& button) {
+  // It is given no label to keep: the scenes change their buttons' texts before a hidden
+  // screen's button first wakes, which would put the builder's text back.
+  button.AddComponent<ButtonScript>();
 }
 
 InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,

@@ -29,6 +29,9 @@ Text& MakeText(GameObject& parent, const std::string& name, const std::string& t
 // A button with a background and a label child named "Text".
 Button& MakeButton(GameObject& parent, const std::string& name, const std::string& label,
                    Vec2 anchor, Vec2 size);
+// The press and release feedback of a button (it shrinks while pressed); its actions stay on
+// the Button, which gets the same click.
+void AddPressAnimation(GameObject& button);
 
 // A text entry field on a light background.
 InputField& MakeInputField(GameObject& parent, const std::string& name, const std::string& text,

@@ -91,6 +91,11 @@ TEST_F(HeadlessRunnerTest, ExitStatusTellsPassFailAndBadScript) {
       {"wait 1\ntap Nothing\n", 1, "no active control named 'Nothing'"},
       {"wait 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},
       {"frames -3\n", 2, "script line 1: usage: frames N"},
+      {"frames 1e300\n", 2, "script line 1: usage: frames N"},
+      {"wait -5\n", 2, "script line 1: '-5' is not a number of seconds"},
+      {"wait 1e300\n", 2, "script line 1: '1e300' is not a number of seconds"},
+      {"until Heading menu -1\n", 2, "script line 1: usage: until"},
+      {"touch down 1e300 5 5\n", 2, "'1e300' is not a finger"},
       {"gps 95 10\n", 2, "latitude must be within"},
       {"touch down 1e20 10 10\n", 2, "'1e20' is not a finger (0 to 99)"},
       {"touch down 1.5 10 10\n", 2, "'1.5' is not a finger"},
@@ -103,6 +108,31 @@ TEST_F(HeadlessRunnerTest, ExitStatusTellsPassFailAndBadScript) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST_F(HeadlessRunnerTest, AQuotedNameTypesOnlyTheTextAndStrayBytesBecomeText) {
+  const RunResult r =
+      Run("until MenuSettings\n"
+          "wait 1\n"
+          "tap MenuSettings\n"
+          "type \"NameField\" Ann Lee\n"
+          "expect \"NameField\" Ann Lee\n"
+          "type \"NameField\" \"Ann\"\n"
+          "expect NameField Ann\n"
+          "type NameField Fo\xffx\n"
+          "dump NameField\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 2u) << r.out;
+  EXPECT_EQ(r.lines[1].at("text"), "Fo\uFFFDx");
+}
+
+TEST_F(HeadlessRunnerTest, APreferencesPathThatIsAFolderStopsTheStartAndIsLeftAlone) {
+  std::filesystem::create_directory(dir.path() / "prefs.json");
+  std::ofstream(dir.path() / "prefs.json" / "mine.txt") << "kept";
+  const RunResult r = Run("quit\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json" / "mine.txt"));
 }
 
 TEST_F(HeadlessRunnerTest, BadOptionsStopWithStatusTwo) {
@@ -132,6 +162,13 @@ TEST_F(HeadlessRunnerTest, ABadConfigurationStopsTheStartNamingTheFileAndTheKey)
   const RunResult good =
       Run("quit\n", std::string("--fast --decimal-comma --config ") + PURSUIT_SHIPPED_CONFIG);
   EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST(HeadlessOptionsTest, DeviceTextsBecomeUtf8) {
+  const auto parsed = ParseHeadlessOptions({"--device-name", "Fo\xffx", "--device-id", "id\xfe"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->deviceName, "Fo\uFFFDx");
+  EXPECT_EQ(parsed.options->deviceId, "id\uFFFD");
 }
 
 TEST(HeadlessOptionsTest, DecimalCommaSwitchesTheDevicesNumberFormat) {

@@ -65,6 +65,9 @@ TEST(VersionCheckTest, TheBackendsAnswerDecidesTheStartUp) {
       {"version accepted", 200, R"({"forceUpdate":false})", false, false},
       {"empty answer", 200, "", false, false},
       {"no such function", 404, "not here", false, true},
+      // A check that could not be read is a failed check, not a wait for good.
+      {"a captive portal's page", 200, "<html><body>Log in first</body></html>", false, true},
+      {"a field of the wrong kind", 200, R"({"forceUpdate":null})", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

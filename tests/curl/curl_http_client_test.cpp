@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -99,6 +103,91 @@ TEST_F(CurlHttpClientTest, ReportsEachOutcomeWithStatusBodyAndErrorText) {
     if (c.errorHas.empty()) {
       EXPECT_EQ(res.error, "");
     }
+  }
+}
+
+// Answers one connection with the given bytes as they are; httplib cannot send a reason phrase
+// of its own.
+class RawAnswerServer {
+ public:
+  explicit RawAnswerServer(std::string answer) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, answer] {
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0)
+        return;
+      char request[4096];
+      [[maybe_unused]] const auto got = ::read(c, request, sizeof request);
+      [[maybe_unused]] const auto sent = ::write(c, answer.data(), answer.size());
+      ::close(c);
+    });
+  }
+  ~RawAnswerServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(CurlHttpClientTest, AStatusLineInLatin1BecomesUtf8Text) {
+  RawAnswerServer raw(
+      "HTTP/1.1 503 Dienst nicht verf\xfcgbar\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  auto call = client.Send(Get(raw.Url()));
+  const HttpResponse& res = Finish(client, *call);
+  EXPECT_EQ(res.outcome, HttpOutcome::ProtocolError);
+  EXPECT_EQ(res.error, "HTTP/1.1 503 Dienst nicht verf\uFFFDgbar");
+}
+
+TEST_F(CurlHttpClientTest, FollowsAFewRedirectsAndCountsAnUnfollowedOneAsAFailure) {
+  auto& r = server.routes();
+  r.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("here", "text/plain");
+  });
+  r.Get("/moved",
+        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok", 302); });
+  r.Post("/moved-post", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/ok-post", 307);
+  });
+  r.Post("/ok-post", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("posted " + req.body, "text/plain");
+  });
+  r.Get("/loop",
+        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+  r.Get("/nowhere", [](const httplib::Request&, httplib::Response& res) { res.status = 302; });
+  server.Start();
+
+  auto moved = client.Send(Get(server.Url("/moved")));
+  EXPECT_EQ(Finish(client, *moved).outcome, HttpOutcome::Success);
+  EXPECT_EQ(moved->Response().status, 200);
+  EXPECT_EQ(moved->Response().body, "here");
+
+  HttpRequest post = Get(server.Url("/moved-post"));
+  post.method = "POST";
+  post.body = "b";
+  auto posted = client.Send(post);
+  EXPECT_EQ(Finish(client, *posted).body, "posted b");
+
+  for (const char* path : {"/loop", "/nowhere"}) {
+    SCOPED_TRACE(path);
+    auto call = client.Send(Get(server.Url(path)));
+    const HttpResponse& res = Finish(client, *call);
+    EXPECT_EQ(res.outcome, HttpOutcome::ProtocolError);
+    EXPECT_EQ(res.status, 302);
+    EXPECT_NE(res.error.find("redirect"), std::string::npos) << res.error;
   }
 }
 
@@ -264,6 +353,26 @@ TEST_F(CurlTlsTest, VerifiesThePeerWithTheSystemCasPlusTheConfiguredFile) {
   auto accepted = trusting.Send(Get(url));
   EXPECT_EQ(Finish(trusting, *accepted).outcome, HttpOutcome::Success);
   EXPECT_EQ(accepted->Response().body, "secure");
+}
+
+TEST_F(CurlTlsTest, NeverFollowsARedirectFromHttpsToHttp) {
+  LoopbackServer plain;
+  plain.routes().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("in the clear", "text/plain");
+  });
+  plain.Start();
+  LoopbackServer secure(cert, key);
+  const std::string target = plain.Url("/");
+  secure.routes().Get(
+      "/", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 301); });
+  secure.Start();
+  CurlHttpClient trusting({"Pursuit/test", cert, kLimit});
+  auto call = trusting.Send(Get(secure.Url("/", "https")));
+  const HttpResponse& res = Finish(trusting, *call);
+  EXPECT_EQ(res.outcome, HttpOutcome::ProtocolError);
+  EXPECT_EQ(res.status, 301);
+  EXPECT_NE(res.body, "in the clear");
+  EXPECT_NE(res.error.find("redirect"), std::string::npos) << res.error;
 }
 
 TEST_F(CurlTlsTest, AnUnreadableCaFileStopsTheClientAtCreation) {

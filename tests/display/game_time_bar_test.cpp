@@ -44,6 +44,11 @@ TEST(GameTimeBarTest, ShowsTheShareOfGameTimeLeftOnceLoadedAndKnown) {
     at(c.E);
     EXPECT_NEAR(bar->slider->value(), c.value, 1e-5) << c.E;
   }
+  // A creator whose device writes a decimal comma: the same game length.
+  p.Set("paramMaxGameTime", "600,0");
+  Session::Of(h.engine()).parameters = p;
+  at(150);
+  EXPECT_NEAR(bar->slider->value(), 0.75f, 1e-5);
   Session::Of(h.engine()).parameters.reset();
 }
 

@@ -177,6 +177,22 @@ TEST_F(PingManagerTest, APinchOpensNothingUntilAllFingersAreOff) {
   EXPECT_TRUE(menuObject->activeSelf());
 }
 
+TEST_F(PingManagerTest, AFingerLandingAsAnotherLiftsOpensNothing) {
+  OwnMarker(PlayerType::bountyHunter);
+  h.device().TouchDown(0, {400, 1000});
+  h.Frame();
+  h.device().TouchUp(0, {400, 1000});
+  h.device().TouchDown(1, {600, 1000});
+  h.Frame();
+  EXPECT_FALSE(menuObject->activeSelf());
+  h.device().TouchUp(1, {600, 1000});
+  h.Frame();
+  EXPECT_FALSE(menuObject->activeSelf());
+  h.Frame();
+  Tap({500, 1000});
+  EXPECT_TRUE(menuObject->activeSelf());
+}
+
 TEST_F(PingManagerTest, VibratesOnlyWhenSwitchedOn) {
   h.prefs().SetInt(kVibrationsKey, 0);
   const int before = h.device().vibrations();

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_harness.h"
 #include "headless_process.h"
@@ -225,15 +226,129 @@ TEST_F(GpsdTest, TheRunnerPlaysOnGpsd) {
   EXPECT_EQ(lastCompass, 45) << out;
 }
 
-TEST(GpsdNoDaemonTest, NobodyListeningIsAFailure) {
+TEST(GpsdNoDaemonTest, NobodyListeningIsAFailureSeenWithoutBlockingTheStart) {
   DebugLog log{100, false};
   const int port = FreeLoopbackPort();
   GpsdLocationService gpsd("127.0.0.1", std::to_string(port), log);
   gpsd.Start();
-  EXPECT_EQ(gpsd.Status(), LocationStatus::Failed);
-  EXPECT_TRUE(log.Contains("gpsd at 127.0.0.1:" + std::to_string(port) + " cannot be reached"));
-  gpsd.Poll();
-  EXPECT_EQ(gpsd.Status(), LocationStatus::Failed);
+  // Connecting happens in the frames' polls, never in Start.
+  EXPECT_EQ(gpsd.Status(), LocationStatus::Initializing);
+  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
+    gpsd.Poll();
+    return gpsd.Status() == LocationStatus::Failed;
+  }));
+  EXPECT_TRUE(log.Contains("gpsd at 127.0.0.1:" + std::to_string(port) +
+                           " cannot be reached: Connection refused; trying again in 1 s"));
+}
+
+// A stand-in for gpsd where the case needs what a real receiver never sends: one listening
+// socket; each accepted connection gets the next list of lines, then stays open (or is closed
+// when the list ends with kHangUp).
+constexpr const char* kHangUp = "<hang up>";
+
+class FakeGpsd {
+ public:
+  explicit FakeGpsd(std::vector<std::vector<std::string>> sessions) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 4);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, sessions] {
+      for (const auto& lines : sessions) {
+        const int c = accept(listener_, nullptr, nullptr);
+        if (c < 0)
+          return;
+        char watch[256];
+        [[maybe_unused]] const auto got = read(c, watch, sizeof watch);
+        bool hangUp = false;
+        for (const std::string& line : lines) {
+          if (line == kHangUp) {
+            hangUp = true;
+            break;
+          }
+          const std::string bytes = line + "\n";
+          [[maybe_unused]] const auto sent = send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+        if (hangUp)
+          close(c);
+        else
+          open_.push_back(c);
+      }
+    });
+  }
+  ~FakeGpsd() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+    for (const int c : open_)
+      close(c);
+  }
+  std::string port() const { return std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::vector<int> open_;
+  std::thread thread_;
+};
+
+std::string Tpv(const std::string& lat, const std::string& lon) {
+  return R"({"class":"TPV","mode":3,"time":"2026-12-23T12:00:00.000Z","lat":)" + lat +
+         R"(,"lon":)" + lon + R"(,"altMSL":12.0,"eph":17.1,"track":45.0})";
+}
+
+TEST(GpsdReportsTest, PositionsOffTheGlobeAndOverlongReportsAreSkipped) {
+  DebugLog log{100, false};
+  FakeGpsd fake({{Tpv("95", "10"), Tpv("1e300", "10"), Tpv("55", "-181"),
+                  R"({"class":"SKY","satellites":")" + std::string(100 * 1024, 's') + "\"}",
+                  Tpv("55.5", "12.5")}});
+  GpsdLocationService gpsd("127.0.0.1", fake.port(), log);
+  gpsd.Start();
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] {
+    gpsd.Poll();
+    return gpsd.Status() == LocationStatus::Running || gpsd.Status() == LocationStatus::Failed;
+  }));
+  EXPECT_EQ(gpsd.Status(), LocationStatus::Running);
+  EXPECT_FLOAT_EQ(gpsd.LastFix().latitude, 55.5f);
+  EXPECT_FLOAT_EQ(gpsd.LastFix().longitude, 12.5f);
+  EXPECT_FLOAT_EQ(gpsd.LastFix().altitude, 12);
+  EXPECT_TRUE(log.Contains("gpsd at 127.0.0.1:" + fake.port() +
+                           " sent a position off the globe (latitude 95, longitude 10)"));
+  EXPECT_TRUE(log.Contains("sent a report longer than 65536 bytes; skipped it"));
+  EXPECT_FALSE(log.Contains("closed the connection"));
+}
+
+TEST(GpsdReportsTest, AFixAgesOutAndARestartedDaemonIsFoundAgain) {
+  DebugLog log{100, false};
+  // The first daemon sends one fix and hangs up; the one that takes its place sends one fix
+  // and then nothing, with the connection kept open.
+  FakeGpsd fake({{Tpv("55.1", "12.1"), kHangUp}, {Tpv("55.2", "12.2")}});
+  GpsdLocationService gpsd("127.0.0.1", fake.port(), log, {0.3, 0.1, 0.4});
+  gpsd.Start();
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] {
+    gpsd.Poll();
+    return gpsd.LastFix().latitude == 55.1f;
+  }));
+  // The hang-up fails the source, the next attempt connects and the new fix runs.
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] {
+    gpsd.Poll();
+    return gpsd.LastFix().latitude == 55.2f;
+  }));
+  EXPECT_EQ(gpsd.Status(), LocationStatus::Running);
+  EXPECT_TRUE(log.Contains("gpsd at 127.0.0.1:" + fake.port() +
+                           " closed the connection; trying again in 0.1 s"));
+  // The daemon goes quiet but keeps the connection: the fix stops counting after 0.3 s.
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] {
+    gpsd.Poll();
+    return gpsd.Status() == LocationStatus::Initializing;
+  }));
+  EXPECT_TRUE(log.Contains("sent no fix for 0.3 s; the last one is too old to use"));
+  EXPECT_FLOAT_EQ(gpsd.LastFix().latitude, 55.2f);  // still readable
 }
 
 }  // namespace

@@ -85,6 +85,24 @@ TEST_F(SceneChangeTest, TheIndexFormChangesAlikeAndTheNextChangeRemovesTheNewSce
   EXPECT_EQ(loader->progress, 1.0f);
 }
 
+TEST_F(SceneChangeTest, AChangeAskedForWhileOneRunsIsRefusedAndTheFirstEnds) {
+  // A double tap: the second request comes a frame or a few after the first, in either form.
+  loader->LoadScene("New", "Loading");
+  h.Frame();
+  loader->StartTask(loader->LoadSceneCoroutine(kNew, kLoading));
+  h.Frame(4);
+  loader->LoadScene("Other", "Loading");
+  h.Frame(20);
+  EXPECT_EQ(Loaded(), (Names{"New"}));
+  EXPECT_EQ(loader->progress, 1.0f);
+  EXPECT_TRUE(h.log().Contains("scene change to index 2 refused: another change is under way"));
+  EXPECT_TRUE(h.log().Contains("scene change to 'Other' refused: another change is under way"));
+  // Once the loading scene has gone, the next change goes ahead.
+  loader->LoadScene("Other", "Loading");
+  h.Frame(10);
+  EXPECT_EQ(Loaded(), (Names{"Other"}));
+}
+
 TEST_F(SceneChangeTest, LoadRequiringComponentsAreClampedAndWeightedByTheirEstimates) {
   std::vector<Preparing*> parts;
   buildNew = [&](Scene& s) {

@@ -50,6 +50,13 @@ class CameraControllerTest : public ::testing::Test {
   CameraController* controller = nullptr;
 };
 
+TEST_F(CameraControllerTest, TheBorderHasTheViewsSizeFromTheFirstFrame) {
+  h.Frame();
+  // Size 100 on a 1000 by 2000 screen: 100 units wide, 200 high.
+  EXPECT_FLOAT_EQ(border->transform().localScale.x, 100);
+  EXPECT_FLOAT_EQ(border->transform().localScale.y, 200);
+}
+
 TEST_F(CameraControllerTest, PinchTurnsFingerDistanceIntoWorldUnits) {
   EXPECT_FLOAT_EQ(controller->ZoomMultiplier(), 0.1f);
   Pinch(300, 400);
@@ -91,7 +98,7 @@ TEST_F(CameraControllerTest, OneOrThreeFingersDoNothing) {
   d.TouchMove(0, {0, 1000});
   h.Frame();
   EXPECT_FLOAT_EQ(controller->Zoom(), 100);
-  EXPECT_EQ(border->transform().localScale, (Vec3{1, 1, 1}));  // untouched until a zoom
+  EXPECT_EQ(border->transform().localScale, (Vec3{100, 200, 1}));  // the unchanged view
 }
 
 TEST_F(CameraControllerTest, GameRadiusSetsTheLargestSize) {

@@ -10,6 +10,7 @@
 #include "location/gps.h"
 #include "menu/session.h"
 #include "menu_scene_fixture.h"
+#include "platform/file_preference_store.h"
 #include "platform/image.h"
 #include "protocol/date_time.h"
 #include "protocol/number_format.h"
@@ -59,6 +60,61 @@ TEST_F(MenuScriptTest, FirstStartMakesAndKeepsTheClientIdAndNickname) {
   EXPECT_EQ(h.log().Entries().size(), lines);
   ASSERT_TRUE(RunUntilCalled("GetLatestJoinedGame"));
   EXPECT_EQ(backend.Calls("GetLatestJoinedGame")[0].query.at("playerId"), id);
+}
+
+TEST_F(MenuScriptTest, AClientIdOfTheWrongKindIsReplacedOnce) {
+  h.prefs().SetInt(kClientIdKey, 5);
+  OpenMenu();
+  const std::string id = menu->GetClientId();
+  EXPECT_TRUE(Uuid::Parse(id)) << id;
+  EXPECT_EQ(h.prefs().GetString(kClientIdKey), id);
+  EXPECT_TRUE(h.log().Contains("the stored client id is not a text; creating a new one"));
+  EXPECT_EQ(menu->GetClientId(), id);
+  ASSERT_TRUE(RunUntilCalled("GetLatestJoinedGame"));
+  EXPECT_EQ(backend.Calls("GetLatestJoinedGame")[0].query.at("playerId"), id);
+}
+
+TEST_F(MenuScriptTest, ANicknameTypedWithAStrayByteIsStoredAsText) {
+  OpenMenu();
+  Tap("MenuSettings");
+  Type("NameField", "Fo\xffx");
+  EXPECT_EQ(menu->GetClientNick(), "Fo\uFFFDx");
+  // The store keeps working for the rest of the run.
+  Type("NameField", "Fox");
+  EXPECT_EQ(menu->GetClientNick(), "Fox");
+  EXPECT_EQ(FilePreferenceStore(h.prefs().path(), h.log()).GetString(kClientNickKey), "Fox");
+}
+
+TEST_F(MenuScriptTest, ALateStatusOfALeftGameOpensNothingInTheNextLobby) {
+  backend.Answer("GetGameStatus", [](const Call& c) {
+    return std::string(c.query.at("gameId") == "A" ? "\"1\"" : "\"0\"");
+  });
+  OpenMenu();
+  auto joined = [](const char* id) {
+    GameJoinResponse r;
+    r.gameId = id;
+    r.gameKey = std::string("K") + id;
+    r.createdBy = "someone-else";
+    return std::optional<GameJoinResponse>(r);
+  };
+  // Game A's status poll goes out and is not answered before the player has left A and joined
+  // B; then it says A has started.
+  backend.Hold("GetGameStatus");
+  menu->SetGameJoin(joined("A"));
+  ASSERT_TRUE(RunUntilCalled("GetGameStatus"));
+  menu->ButtonBackClickedFromLobby();
+  menu->SetGameJoin(joined("B"));
+  EXPECT_EQ(menu->gameStatus, "0");
+  backend.Release("GetGameStatus");
+  RunFor(3);
+  ASSERT_GE(backend.Count("GetGameStatus"), 2u);
+  // The menu goes with its scene once the game scene comes: nothing more to look at then.
+  ASSERT_EQ(gameSceneLoads, 0);
+  EXPECT_EQ(menu->gameStatus, "0");
+  EXPECT_EQ(Current(), menu->menuLobbyJoin);
+  // Game B starting still opens it.
+  backend.Answer("GetGameStatus", "\"1\"");
+  ASSERT_TRUE(RunUntil([&] { return gameSceneLoads == 1; }));
 }
 
 TEST_F(MenuScriptTest, AClearedNicknameStaysEmpty) {
@@ -127,6 +183,9 @@ TEST_F(MenuScriptTest, CreatingWithTheDefaultsSendsTheParametersThenTheCreatorsJ
   Tap("MenuCreateLobby");
   EXPECT_EQ(Current(), menu->menuLobbyJoin);
   EXPECT_EQ(Shown("JoinCodeControl"), "Code: loading...");
+  // Nothing to start before the creation is answered.
+  EXPECT_FALSE(h.engine().Find("StartButton")->activeSelf());
+  EXPECT_FALSE(h.engine().Find("ClickToSelectOutLawTxt")->activeSelf());
 
   ASSERT_TRUE(RunUntilCalled("JoinGame"));
   const Call create = backend.Calls("CreateNewGame").at(0);
@@ -167,7 +226,9 @@ TEST_F(MenuScriptTest, TypedParametersAreSentAndAnEmptyFieldKeepsTheDefault) {
   EXPECT_EQ(body.at("paramGameRadius"), "500");
 
   // Fractions of a minute, in the device's number format.
-  for (const auto& [separator, typed] : {std::pair{'.', "2.5"}, std::pair{',', "2,5"}}) {
+  // Either separator is taken on either device, as the field's validator takes both.
+  for (const auto& [separator, typed] : {std::pair{'.', "2.5"}, std::pair{',', "2,5"},
+                                         std::pair{',', "2.5"}, std::pair{'.', "2,5"}}) {
     h.device().SetDecimalSeparator(separator);
     Tap("ButtonBackFromLobby");
     Tap("MenuCreateGame");
@@ -194,12 +255,11 @@ class LobbyTest : public MenuScriptTest {
   // Enters the lobby of game g1 by code, as its creator or as another player.
   void EnterLobby(bool creator) {
     OpenMenu();
-    backend.Answer("JoinGame",
-                       json({{"createdBy", creator ? menu->GetClientId() : "someone-else"},
-                             {"gameId", "g1"},
-                             {"gameKey", "WXYZ"},
-                             {"result", 2}})
-                           .dump());
+    backend.Answer("JoinGame", json({{"createdBy", creator ? menu->GetClientId() : "someone-else"},
+                                     {"gameId", "g1"},
+                                     {"gameKey", "WXYZ"},
+                                     {"result", 2}})
+                                   .dump());
     backend.Answer("GetGameStatus", R"("0")");
     SetPlayers(1);
     Tap("MenuJoinWithCode");
@@ -396,7 +456,7 @@ TEST_F(MenuScriptTest, AFailedJoinShowsItsMessageForThreeSeconds) {
 
 TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
   backend.Answer("GetStats", R"({"playedBountyHunter":7,"wonBounterHunter":3,)"
-                                 R"("playedOutlaw":2,"wonOutlaw":1,"metersTraveled":12345.6})");
+                             R"("playedOutlaw":2,"wonOutlaw":1,"metersTraveled":12345.6})");
   OpenMenu();
   Tap("MenuStats");
   EXPECT_EQ(Shown("StatRunKMValueTxt"), "loading");
@@ -404,7 +464,11 @@ TEST_F(MenuScriptTest, StatisticsShowTheRecord) {
   EXPECT_EQ(Shown("StatBountyHuntValueTxt"), "3/7");
   EXPECT_EQ(Shown("StatOutlawValueTxt"), "1/2");
   EXPECT_EQ(Shown("StatRunKMValueTxt"), "12.35 km");
-  for (const auto& [metres, shown] : {std::pair{2500.5f, "2.50 km"}, std::pair{0.0f, "0.00 km"}}) {
+  // Halves of a hundredth go up however the quotient lies in binary.
+  for (const auto& [metres, shown] :
+       {std::pair{2500.5f, "2.50 km"}, std::pair{0.0f, "0.00 km"}, std::pair{1005.0f, "1.01 km"},
+        std::pair{1015.0f, "1.02 km"}, std::pair{4.4f, "0.00 km"}, std::pair{5.0f, "0.01 km"},
+        std::pair{-1005.0f, "-1.01 km"}, std::pair{1234565.0f, "1234.57 km"}}) {
     StatsResponse r;
     r.metersTraveled = metres;
     menu->SetGameStats(r);

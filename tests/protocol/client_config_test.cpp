@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_harness.h"
+#include "protocol/utf8_text.h"
 
 namespace pursuit {
 namespace {
@@ -63,7 +64,8 @@ TEST_F(ClientConfigTest, ConfiguresARequestObjectFromItsEntry) {
 }
 
 TEST_F(ClientConfigTest, ResolvesTheCaFileAgainstTheConfigurationsFolder) {
-  std::ofstream(dir.path() / "ca.pem") << "pem";
+  std::ofstream(dir.path() / "ca.pem")
+      << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
   json doc = Shipped();
   doc["caFile"] = "ca.pem";
   EXPECT_EQ(LoadClientConfig(Write(doc.dump())).caFile, (dir.path() / "ca.pem").string());
@@ -105,7 +107,26 @@ TEST_F(ClientConfigTest, NamesTheFileAndTheKeyOfEveryMistake) {
       {"a function name with a slash", [](json& d) { d["functions"]["getItems"]["name"] = "a/b"; },
        "functions.getItems.name: expected a function name of letters, digits and - . _ ~"},
       {"interval not positive", [](json& d) { d["intervals"]["MenuScript"] = 0; },
-       "intervals.MenuScript: expected a number of seconds above 0"},
+       "intervals.MenuScript: expected a number of seconds from 0.01 to 86400"},
+      {"interval too short to tell periods apart",
+       [](json& d) { d["intervals"]["PingManager"] = 1e-300; },
+       "intervals.PingManager: expected a number of seconds from 0.01 to 86400"},
+      {"interval that never comes round", [](json& d) { d["intervals"]["PingManager"] = 1e300; },
+       "intervals.PingManager: expected a number of seconds from 0.01 to 86400"},
+      {"base with a query", [](json& d) { d["baseUrl"] = "https://h/api?code=1"; },
+       "baseUrl: expected an address without a query (?) or fragment (#)"},
+      {"base with a fragment", [](json& d) { d["baseUrl"] = "https://h/api#x"; },
+       "baseUrl: expected an address without a query (?) or fragment (#)"},
+      {"base with a space", [](json& d) { d["baseUrl"] = "https://h/my api"; },
+       "baseUrl: expected an address without spaces, line breaks or other characters"},
+      {"base with a line break", [](json& d) { d["baseUrl"] = "https://h/api\nX: y"; },
+       "baseUrl: expected an address without spaces, line breaks or other characters"},
+      {"base with a password", [](json& d) { d["baseUrl"] = "https://user:secret@h/api"; },
+       "baseUrl: expected an address without a user name or password"},
+      {"base without a host", [](json& d) { d["baseUrl"] = "https:///api"; },
+       "baseUrl: expected a host name after the scheme"},
+      {"CA file that is a folder", [](json& d) { d["caFile"] = "."; }, "caFile: cannot read "},
+      {"CA file that is not PEM", [](json& d) { d["caFile"] = "notes.txt"; }, "caFile: "},
       {"unknown interval", [](json& d) { d["intervals"]["Menu"] = 1; },
        "intervals.Menu: unknown key"},
       {"tile address without {x}",
@@ -118,11 +139,46 @@ TEST_F(ClientConfigTest, NamesTheFileAndTheKeyOfEveryMistake) {
        "pages.privacyPolicy: expected an http:// or https:// address"},
       {"not an object", [](json& d) { d = json::array(); }, "expected an object"},
   };
+  std::ofstream(dir.path() / "notes.txt") << "not a certificate";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     json doc = Shipped();
     c.change(doc);
     const auto path = Write(doc.dump());
+    try {
+      LoadClientConfig(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ConfigError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path.string() + ": " + c.message, 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(ClientConfigTest, ANumberBeyondRangeOrAKeyGivenTwiceIsNamed) {
+  const std::string shipped = Shipped().dump();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    std::string t = shipped;
+    const auto at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return t.replace(at, from.size(), to);
+  };
+  const Case cases[] = {
+      {"number beyond double", replace("\"PingManager\":1", "\"PingManager\":1e500"),
+       "intervals.PingManager: the number is out of range"},
+      {"duplicate top-level key", replace("\"caFile\":\"\"", "\"caFile\":\"\",\"caFile\":\"\""),
+       "caFile: given twice; keep one"},
+      {"duplicate nested key", replace("\"timeout\":4", "\"timeout\":4,\"timeout\":9"),
+       "functions."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = Write(c.text);
     try {
       LoadClientConfig(path);
       ADD_FAILURE() << "loaded";
@@ -145,6 +201,13 @@ TEST_F(ClientConfigTest, AMissingOrMalformedFileIsAnError) {
         }
       },
       ConfigError);
+  const auto stray = Write("{\"baseUrl\": \"https://h/\xff\"}");
+  try {
+    LoadClientConfig(stray);
+    ADD_FAILURE() << "loaded";
+  } catch (const ConfigError& e) {
+    EXPECT_TRUE(IsValidUtf8(e.what())) << e.what();
+  }
   const auto broken = Write("{\"baseUrl\": ");
   try {
     LoadClientConfig(broken);

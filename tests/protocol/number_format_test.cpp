@@ -92,6 +92,25 @@ TEST(NumberFormatTest, ReadsDecimalsInTheDevicesFormatOnly) {
     EXPECT_EQ(ParseDecimal(c.text, c.separator), c.value) << c.text;
 }
 
+TEST(NumberFormatTest, ReadsAGameParameterWithEitherSeparator) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"79.8", 79.8},
+      {"79,8", 79.8},
+      {"900", 900.0},
+      {" -2,5 ", -2.5},
+      {"1,234.5", std::nullopt},
+      {"1.234,5", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseEitherDecimal(c.text), c.value) << c.text;
+}
+
 TEST(NumberFormatTest, ReadsWholeNumbersWithinThirtyTwoBits) {
   struct Case {
     const char* text;

@@ -218,6 +218,42 @@ TEST_F(RestGetTest, ARequestWhoseOwnerGoesAwayIsAbandonedAndFiresNothing) {
   EXPECT_EQ(answers + errors, 0);
 }
 
+TEST_F(RestGetTest, ABackendThatDoesNotAnswerHoldsOnlyAFewRequestsOfOneObject) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<int> arrived{0};
+  server.routes().Get("/api/Hold",
+                      [release, &arrived](const httplib::Request&, httplib::Response& res) {
+                        ++arrived;
+                        for (int i = 0; i < 2000 && !*release; ++i)
+                          std::this_thread::sleep_for(5ms);
+                        res.set_content("\"late\"", "application/json");
+                      });
+  server.Start();
+  RestGET<std::string> get;
+  get.function = Endpoint("Hold", {});
+  get.options.timeout = 3600;
+  Watch(get);
+  // One poll a frame for ten frames, as a short period against a long time-out would give.
+  for (int i = 0; i < 10; ++i) {
+    host->StartTask(get.Send(*host, {}));
+    h.Frame();
+  }
+  ASSERT_TRUE(RunUntil([&] { return arrived.load() == 4; }));
+  h.Frame(10);
+  EXPECT_EQ(client.InFlight(), 4u);
+  EXPECT_EQ(arrived.load(), 4);
+  EXPECT_TRUE(Logged(LogLevel::Warning,
+                     "Hold: 4 requests are still waiting for an answer; this one is not sent"));
+  *release = true;
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(answers, 4);
+  EXPECT_EQ(errors, 0);
+  // Once they have ended, the object sends again.
+  host->StartTask(get.Send(*host, {}));
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(arrived.load(), 5);
+}
+
 TEST_F(RestGetTest, TooFewArgumentsForTheKeysSendNothingAndSayWhy) {
   std::atomic<int> arrived{0};
   server.routes().Get("/api/Two", [&](const httplib::Request&, httplib::Response&) { ++arrived; });

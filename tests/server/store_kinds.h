@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct StoreKind {
 };
 
 const std::vector<StoreKind>& StoreKinds();
+
+inline void PrintTo(const StoreKind& kind, std::ostream* os) {
+  *os << kind.name;
+}
 
 // For INSTANTIATE_TEST_SUITE_P's name generator.
 inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {

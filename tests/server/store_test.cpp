@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "engine_harness.h"
 #include "store_kinds.h"
@@ -94,6 +96,35 @@ TEST_P(StoreTest, AFailedWriteLeavesNothing) {
   bool found = true;
   store->Read([&](StoreTransaction& t) { found = t.FindGame("g1").has_value(); });
   EXPECT_FALSE(found);
+}
+
+TEST_P(StoreTest, ConcurrentWritesAllLandAndAFailingOneFailsAlone) {
+  store->Write([&](StoreTransaction& t) { t.InsertGame(Game("g1", "AAAAA")); });
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 10; ++k) {
+        try {
+          store->Write([&](StoreTransaction& t) {
+            t.AppendTracePoint("g1", "p" + std::to_string(i), {1.0 * k, 0, 0, 0, At(k)});
+            if (i == 3 && k == 5)
+              throw std::runtime_error("this one fails");
+          });
+        } catch (const std::runtime_error&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(failures, 1);
+  store->Read([&](StoreTransaction& t) {
+    EXPECT_EQ(t.ListTrace("g1", "p0").size(), 10u);
+    EXPECT_EQ(t.ListTrace("g1", "p3").size(), 9u);
+    EXPECT_EQ(t.ListTrace("g1", "p15").size(), 10u);
+  });
 }
 
 TEST_P(StoreTest, PlayersComeInJoinOrderAndTheLatestJoinWins) {

@@ -99,5 +99,20 @@ TEST_F(TrackPlayerTest, HeadingsRoundTheCompass) {
   }
 }
 
+TEST_F(TrackPlayerTest, CrossesTheDateLineTheShortWay) {
+  // 0.0002 degrees of longitude at the equator: about 22 m across the line, east then back west.
+  TrackPlayer player({{{0, 179.9999}, {0, -179.9999}, {0, 179.9999}}}, 1, clock);
+  player.Start();
+  for (const double seconds : {2.8, 8.3, 11.0, 22.0, 33.0}) {
+    SCOPED_TRACE(seconds);
+    After(player, seconds - player.distanceWalked());
+    const float lon = player.LastFix().longitude;
+    EXPECT_GE(std::fabs(lon), 179.9998f);
+    EXPECT_LE(std::fabs(lon), 180.0f);
+  }
+  After(player, 100);
+  EXPECT_NEAR(player.LastFix().longitude, 179.9999, 1e-4);
+}
+
 }  // namespace
 }  // namespace pursuit

@@ -31,11 +31,11 @@ TEST_F(TimerTest, EachClockAddsItsOwnDurations) {
     float expected;
   };
   // 4 frames of 0.05 s of real time at half speed: 0.1 s of game time, so 5 fixed steps, each
-  // 0.02 s long on both clocks.
+  // 0.02 s of game time and 0.04 s of real time.
   const Case cases[] = {{TimeType::DeltaTime, 0.1f},
                         {TimeType::UnscaledDeltaTime, 0.2f},
                         {TimeType::FixedDeltaTime, 0.1f},
-                        {TimeType::FixedUnscaledDeltaTime, 0.1f}};
+                        {TimeType::FixedUnscaledDeltaTime, 0.2f}};
   std::vector<std::unique_ptr<Timer>> timers;
   for (const Case& c : cases) {
     timers.push_back(std::make_unique<Timer>(h.engine(), c.type));

@@ -7,8 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "protocol/utf8_text.h"
+
 namespace pursuit {
 namespace {
+
+// A few hops cover a moved endpoint; more is a loop.
+constexpr long kMaxRedirects = 5;
 
 CURLM* AsMulti(void* m) {
   return static_cast<CURLM*>(m);
@@ -63,6 +68,11 @@ class CurlHttpCall final : public HttpCall {
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, o.userAgent.c_str());
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves TLS once the request started on it.
+    const bool secure = request_.url.rfind("https:", 0) == 0;
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!client_->caBundle_.empty()) {
@@ -103,8 +113,19 @@ class CurlHttpCall final : public HttpCall {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     response_.status = status;
-    const std::string curlText = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
-    if (code == CURLE_OK) {
+    // The error buffer can quote the server's own bytes.
+    const std::string curlText =
+        ToUtf8Text(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code));
+    const bool redirect = status >= 300 && status < 400;
+    if (redirect && (code == CURLE_OK || code == CURLE_TOO_MANY_REDIRECTS ||
+                     code == CURLE_UNSUPPORTED_PROTOCOL)) {
+      // A redirect that was not followed (a loop, no target, or from https to http) leaves
+      // nothing the caller asked for.
+      response_.outcome = HttpOutcome::ProtocolError;
+      response_.error = (statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_) +
+                        ": redirect not followed" +
+                        (code == CURLE_OK ? std::string() : " (" + curlText + ")");
+    } else if (code == CURLE_OK) {
       if (status >= 400) {
         response_.outcome = HttpOutcome::ProtocolError;
         response_.error = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
@@ -156,7 +177,8 @@ class CurlHttpCall final : public HttpCall {
     if (line.substr(0, 5) == "HTTP/") {
       while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
-      call.statusLine_.assign(line);
+      // The reason phrase is the server's own text, in whatever encoding it chose.
+      call.statusLine_ = ToUtf8Text(line);
     }
     return n;
   }

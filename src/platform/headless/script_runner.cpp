@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "platform/engine.h"
@@ -15,6 +16,9 @@ namespace pursuit {
 namespace {
 
 constexpr double kDefaultUntilTimeout = 10;
+// Beyond these a run could never finish: a year of waiting, a billion frames.
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+constexpr double kMaxFrames = 1e9;
 // The bounds of touch arguments.
 constexpr int kMaxFinger = 99;
 constexpr double kMaxPixel = 1e6;
@@ -63,6 +67,31 @@ std::optional<std::string> NeedNumbers(const ScriptLine& line, std::size_t from,
   return std::nullopt;
 }
 
+// Seconds the runner can wait: from 0 to a year.
+std::optional<std::string> NeedSeconds(const std::string& word, const char* usage) {
+  const auto v = Number(word);
+  if (!v || *v < 0 || *v > kMaxSeconds)
+    return "'" + word + "' is not a number of seconds from 0 to " + FormatSeconds(kMaxSeconds) +
+           "; usage: " + usage;
+  return std::nullopt;
+}
+
+// The text after a line's first word (the name), as written; quotes stay where they are, but
+// a quoted name is skipped whole.
+std::string AfterFirstWord(const std::string& rest) {
+  std::size_t i = 0;
+  if (!rest.empty() && rest[0] == '"') {
+    for (i = 1; i < rest.size() && rest[i] != '"'; ++i) {
+      if (rest[i] == '\\')
+        ++i;
+    }
+    ++i;
+  } else {
+    i = rest.find_first_of(" \t");
+  }
+  return i >= rest.size() ? "" : Trim(rest.substr(i));
+}
+
 // The until command's words: NAME, then optional TEXT and TIMEOUT. A last unquoted word that is
 // a number is the time-out; quote a text that looks like a number.
 struct UntilArgs {
@@ -79,6 +108,8 @@ std::optional<UntilArgs> ParseUntil(const ScriptLine& line, const std::vector<bo
   std::size_t textEnd = w.size();
   if (w.size() >= 2 && !quoted[w.size() - 1]) {
     if (auto t = Number(w.back())) {
+      if (*t < 0 || *t > kMaxSeconds)
+        return std::nullopt;
       args.timeout = *t;
       textEnd = w.size() - 1;
     }
@@ -166,6 +197,25 @@ GameObject* ScriptRunner::Lookup(const std::string& name) const {
 }
 
 int ScriptRunner::Run(std::istream& script) {
+  const auto lines = Parse(script);
+  if (!lines)
+    return 2;
+  for (const ScriptLine& line : *lines) {
+    if (line.command == "quit")
+      return 0;
+    try {
+      commands_.at(line.command).execute(line);
+    } catch (const ScriptFailure& failure) {
+      out_.flush();
+      err_ << "script line " << line.number << " (" << line.command << "): " << failure.what()
+           << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::optional<std::vector<ScriptLine>> ScriptRunner::Parse(std::istream& script) {
   std::vector<ScriptLine> lines;
   std::string raw;
   int number = 0;
@@ -204,21 +254,8 @@ int ScriptRunner::Run(std::istream& script) {
     lines.push_back(std::move(line));
   }
   if (malformed)
-    return 2;
-
-  for (const ScriptLine& line : lines) {
-    if (line.command == "quit")
-      return 0;
-    try {
-      commands_.at(line.command).execute(line);
-    } catch (const ScriptFailure& failure) {
-      out_.flush();
-      err_ << "script line " << line.number << " (" << line.command << "): " << failure.what()
-           << '\n';
-      return 1;
-    }
-  }
-  return 0;
+    return std::nullopt;
+  return lines;
 }
 
 void ScriptRunner::Until(const ScriptLine& line) {
@@ -281,13 +318,13 @@ void ScriptRunner::AddBuiltins() {
         if (auto p = NeedWords(l, 1, 1, "frames N"))
           return p;
         const auto n = Number(l.words[0]);
-        if (!n || *n < 0 || std::floor(*n) != *n)
-          return std::optional<std::string>("usage: frames N");
+        if (!n || *n < 0 || std::floor(*n) != *n || *n > kMaxFrames)
+          return std::optional<std::string>("usage: frames N, a whole number from 0 to 1e9");
         return std::optional<std::string>();
       },
       [this](const ScriptLine& l) {
-        const long n = std::lround(*Number(l.words[0]));
-        for (long i = 0; i < n; ++i)
+        const auto n = static_cast<std::int64_t>(*Number(l.words[0]));
+        for (std::int64_t i = 0; i < n; ++i)
           frames_.RunFrame();
       });
   AddCommand(
@@ -295,7 +332,7 @@ void ScriptRunner::AddBuiltins() {
       [](const ScriptLine& l) {
         if (auto p = NeedWords(l, 1, 1, "wait SECONDS"))
           return p;
-        return NeedNumbers(l, 0, "wait SECONDS");
+        return NeedSeconds(l.words[0], "wait SECONDS");
       },
       [this](const ScriptLine& l) { frames_.RunFor(*Number(l.words[0])); });
   AddCommand(
@@ -319,8 +356,8 @@ void ScriptRunner::AddBuiltins() {
           throw ScriptFailure("no active input field named '" + name + "'");
         if (!field->interactable)
           throw ScriptFailure("'" + name + "' takes no typing");
-        // The text is the rest of the line after the name, quotes removed.
-        std::string text = Trim(l.rest.substr(l.rest.find(name) + name.size()));
+        // The text is the rest of the line after the name; one quoted word loses its quotes.
+        std::string text = AfterFirstWord(l.rest);
         if (l.words.size() == 2)
           text = l.words[1];
         field->Type(text);
@@ -422,7 +459,7 @@ void ScriptRunner::AddBuiltins() {
       "expect", [](const ScriptLine& l) { return NeedWords(l, 1, 1000, "expect NAME TEXT"); },
       [this](const ScriptLine& l) {
         const std::string& name = l.words[0];
-        std::string expected = Trim(l.rest.substr(l.rest.find(name) + name.size()));
+        std::string expected = AfterFirstWord(l.rest);
         if (l.words.size() == 2)
           expected = l.words[1];
         GameObject* o = Lookup(name);

@@ -48,6 +48,9 @@ class ScriptRunner {
   // Exit status: 0 ran through (or quit), 1 a check failed, 2 the script is malformed (nothing
   // of it runs then).
   int Run(std::istream& script);
+  // Reads and checks every line without running any; the problems go to the error stream, one
+  // line each. Nothing when the script is malformed.
+  std::optional<std::vector<ScriptLine>> Parse(std::istream& script);
 
   // The active object with this name or path, else an inactive one, else nullptr.
   GameObject* Lookup(const std::string& name) const;

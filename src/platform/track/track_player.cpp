@@ -84,9 +84,19 @@ void TrackPlayer::MoveTo(double distance) {
     const GeoPoint& a = points_[from];
     const GeoPoint& b = points_[from + 1];
     const double f = (walked_ - along_[from]) / (along_[from + 1] - along_[from]);
-    // Stretches are short: a straight line between the points is close enough.
-    at = {a.latitude + (b.latitude - a.latitude) * f,
-          a.longitude + (b.longitude - a.longitude) * f};
+    // Stretches are short: a straight line between the points is close enough, taken the short
+    // way round where a stretch crosses the date line.
+    double dLon = b.longitude - a.longitude;
+    if (dLon > 180)
+      dLon -= 360;
+    if (dLon < -180)
+      dLon += 360;
+    double lon = a.longitude + dLon * f;
+    if (lon > 180)
+      lon -= 360;
+    if (lon < -180)
+      lon += 360;
+    at = {a.latitude + (b.latitude - a.latitude) * f, lon};
     heading_ = static_cast<float>(Bearing(a, b));
   }
   fix_.timestamp = std::chrono::duration<double>(clock_.UtcNow().time_since_epoch()).count();

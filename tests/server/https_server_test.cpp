@@ -1,0 +1,137 @@
+// The HTTPS front on a real loopback socket, asked by libcurl as the client asks: the made
+// certificate verifies for localhost and 127.0.0.1, connections are kept alive, bodies are
+// bounded, and the front end's files come with their types, ETags and gzip twins.
+#include "http/https_server.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "engine_harness.h"
+#include "http/self_signed_certificate.h"
+#include "http/static_files.h"
+
+namespace pursuit {
+namespace {
+
+struct Reply {
+  long status = 0;
+  std::string body;
+  std::string headers;
+  long connects = 0;
+  CURLcode code = CURLE_OK;
+};
+
+class HttpsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSelfSignedCertificate(dir.path() / "cert.pem", dir.path() / "key.pem");
+    const auto web = dir.path() / "web";
+    std::filesystem::create_directories(web);
+    std::ofstream(web / "index.html") << "<!doctype html>";
+    std::ofstream(web / "pursuit.wasm") << "wasm bytes";
+    std::ofstream(web / "pursuit.js") << "plain js";
+    std::ofstream(web / "pursuit.js.gz") << "gzipped js";
+    std::ofstream(dir.path() / "secret.txt") << "outside";
+    files.emplace(web);
+    server.emplace("127.0.0.1", 0, dir.path() / "cert.pem", dir.path() / "key.pem",
+                   [this](const HttpQuery& q) {
+                     if (q.target == "/echo")
+                       return HttpAnswer::Text(200, std::to_string(q.body.size()));
+                     return files->Serve(q);
+                   });
+    thread = std::thread([this] { server->Run(2); });
+    curl = curl_easy_init();
+  }
+  void TearDown() override {
+    curl_easy_cleanup(curl);
+    server->Stop();
+    thread.join();
+  }
+
+  static size_t Collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  }
+
+  Reply Ask(const std::string& path, const std::vector<std::string>& headers = {},
+            const std::string* post = nullptr, const std::string& host = "127.0.0.1") {
+    Reply r;
+    const std::string url = "https://" + host + ":" + std::to_string(server->port()) + path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, (dir.path() / "cert.pem").c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);  // send "..", as an attacker would
+    curl_slist* list = nullptr;
+    for (const auto& h : headers)
+      list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    if (post) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(post->size()));
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    r.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &r.connects);
+    curl_slist_free_all(list);
+    return r;
+  }
+
+  testing::TempDir dir;
+  std::optional<StaticFiles> files;
+  std::optional<HttpsServer> server;
+  std::thread thread;
+  CURL* curl = nullptr;
+};
+
+TEST_F(HttpsServerTest, TheMadeCertificateVerifiesAndConnectionsAreKeptAlive) {
+  const Reply first = Ask("/echo");
+  ASSERT_EQ(first.code, CURLE_OK) << curl_easy_strerror(first.code);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.connects, 1);
+  const Reply second = Ask("/echo", {}, nullptr, "localhost");
+  ASSERT_EQ(second.code, CURLE_OK) << curl_easy_strerror(second.code);
+  // A body within the bound arrives whole; one above it is refused.
+  const std::string body(10000, 'x');
+  EXPECT_EQ(Ask("/echo", {}, &body).body, "10000\n");
+  const Reply reused = Ask("/echo");
+  EXPECT_EQ(reused.connects, 0);  // the same connection again
+  const std::string huge(64 * 1024, 'x');
+  EXPECT_EQ(Ask("/echo", {}, &huge).status, 413);
+}
+
+TEST_F(HttpsServerTest, StaticFilesComeWithTypesETagsAndGzip) {
+  const Reply wasm = Ask("/pursuit.wasm");
+  EXPECT_EQ(wasm.status, 200);
+  EXPECT_EQ(wasm.body, "wasm bytes");
+  EXPECT_NE(wasm.headers.find("Content-Type: application/wasm"), std::string::npos);
+  EXPECT_EQ(Ask("/").body, "<!doctype html>");
+
+  EXPECT_EQ(Ask("/pursuit.js").body, "plain js");
+  const Reply gz = Ask("/pursuit.js", {"Accept-Encoding: gzip, deflate"});
+  EXPECT_EQ(gz.body, "gzipped js");
+  EXPECT_NE(gz.headers.find("Content-Encoding: gzip"), std::string::npos);
+  EXPECT_NE(gz.headers.find("Content-Type: text/javascript"), std::string::npos);
+
+  const auto etagAt = wasm.headers.find("ETag: ");
+  ASSERT_NE(etagAt, std::string::npos);
+  const std::string etag =
+      wasm.headers.substr(etagAt + 6, wasm.headers.find('\r', etagAt) - etagAt - 6);
+  const Reply again = Ask("/pursuit.wasm", {"If-None-Match: " + etag});
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+
+  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/missing.js", "/web/.."})
+    EXPECT_EQ(Ask(path).status, 404) << path;
+}
+
+}  // namespace
+}  // namespace pursuit
