@@ -157,7 +157,7 @@ describe("a game in the browser", () => {
     // Tiles, not the plain ground, under the markers once they have loaded.
     await joiner.page.waitForFunction(() => {
       const c = document.getElementById("screen");
-      const d = c.getContext("2d").getImageData(20, Math.round(c.height * 0.62), 1, 1).data;
+      const d = c.getContext("2d").getImageData(Math.round(c.width * 0.3), Math.round(c.height * 0.62), 1, 1).data;
       return !(Math.abs(d[0] - 232) < 3 && Math.abs(d[1] - 227) < 3 && Math.abs(d[2] - 214) < 3);
     }, null, { timeout: 10000 });
     const countdown = await joiner.waitFor("CountdownTimer/Countdown");

@@ -95,9 +95,10 @@ describe("the page on pursuit-server", { skip: !fs.existsSync(SERVER) && `no ${S
     // With no tile server the map is the plain ground.
     const list = await joiner.drawList();
     assert.ok(list.some((c) => c.op === "tile"), "tiles are asked for");
-    // A corner outside the play-area circle shows the ground colour.
-    const [r, g, b] = await joiner.pixel([20, 2300]);
-    assert.ok(Math.abs(r - 232) < 4 && Math.abs(g - 227) < 4 && Math.abs(b - 214) < 4, `ground ${r},${g},${b}`);
+    // Inside the play area, away from the markers and the screen's edges: the ground (232, 227,
+    // 214) under the circle's faint red.
+    const [r, g, b] = await joiner.pixel([400, 1450]);
+    assert.ok(Math.abs(r - 233) < 5 && Math.abs(g - 219) < 5 && Math.abs(b - 206) < 5, `ground ${r},${g},${b}`);
     await joiner.screenshot("9-server-game");
     assert.deepEqual([...creator.errors, ...joiner.errors], []);
   });
