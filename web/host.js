@@ -243,17 +243,21 @@ const PursuitHost = (() => {
     return image("assets/" + path + ".svg");
   }
   // The picture multiplied by a colour (white parts take the colour), rasterised at about the
-  // size it is drawn (a power of two, so that a zooming camera reuses a few), made once each.
-  function tinted(entry, r, g, b, drawnPixels) {
-    const side = Math.min(2048, Math.max(32, 2 ** Math.ceil(Math.log2(Math.max(1, drawnPixels)))));
-    const key = `${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)}@${side}`;
+  // size it is drawn, made once each. Sizes go in steps of an eighth of an octave, so a zooming
+  // camera reuses a few and a picture is never drawn from much more than its own pixels (which
+  // a canvas without a graphics processor pays for on every frame).
+  function bucket(pixels) {
+    return Math.min(4096, Math.max(16, Math.ceil(2 ** (Math.ceil(Math.log2(Math.max(1, pixels)) * 8) / 8))));
+  }
+  function tinted(entry, r, g, b, drawnWidth, drawnHeight) {
+    const w = bucket(drawnWidth), h = bucket(drawnHeight);
+    const key = `${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)}@${w}x${h}`;
     let c = entry.tinted.get(key);
     if (!c) {
       const img = entry.img;
-      const aspect = (img.naturalHeight || 1) / (img.naturalWidth || 1);
       c = document.createElement("canvas");
-      c.width = side;
-      c.height = Math.max(1, Math.round(side * aspect));
+      c.width = w;
+      c.height = h;
       const t = c.getContext("2d");
       t.drawImage(img, 0, 0, c.width, c.height);
       if (r < 0.999 || g < 0.999 || b < 0.999) {
@@ -356,7 +360,7 @@ const PursuitHost = (() => {
           const e = picture(s[n[i + 1]]);
           if (e) {
             const fill = n[i + 10];
-            const src = tinted(e, n[i + 6], n[i + 7], n[i + 8], Math.max(n[i + 4], n[i + 5]) * scale);
+            const src = tinted(e, n[i + 6], n[i + 7], n[i + 8], n[i + 4] * scale, n[i + 5] * scale);
             ctx.globalAlpha = n[i + 9];
             local(1, 0, 0, -1, n[i + 2], n[i + 3] + n[i + 5]);
             const sw = src.width * fill;
@@ -380,7 +384,7 @@ const PursuitHost = (() => {
             const cos = Math.cos(turn), sin = Math.sin(turn);
             ctx.globalAlpha = n[i + 10];
             local(cos, sin, sin, -cos, n[i + 2], n[i + 3]);
-            ctx.drawImage(tinted(e, n[i + 7], n[i + 8], n[i + 9], Math.max(w, h) * scale), -w / 2, -h / 2, w, h);
+            ctx.drawImage(tinted(e, n[i + 7], n[i + 8], n[i + 9], Math.abs(w) * scale, Math.abs(h) * scale), -w / 2, -h / 2, w, h);
             ctx.globalAlpha = 1;
           }
           i += 11;
