@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Load benchmark of pursuit-server: simulated phones in games of eight, polling as the game scene
+# does over kept-alive TLS connections. Four runs, each on a fresh database:
+#   1. 1,000 clients at the phones' own pace,
+#   2. more clients at the same pace, in steps (2,000, 5,000, 10,000 by default), until a step
+#      misses p99 < 50 ms or has errors: the largest that held is what this machine holds,
+#   3. saturated: every connection asks again as soon as it has its answer,
+#   4. the same saturated load against pursuit-bare-server, which answers fixed bodies captured
+#      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost.
+# It prints one table and the goals. Usage:
+#   bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S] [--duration S]
+#                 [--instances K]
+# Environment: SERVER_CPUS and LOAD_CPUS (taskset lists; default: the first half of the cores
+# for the servers, the rest for the generator), LOAD_THREADS (the generator's threads),
+# SERVER_ARGS (more arguments for every pursuit-server, such as a shared database).
+# --instances K starts K servers side by side and spreads the clients over them; the players of
+# one game then meet on different instances, which needs a store the instances share.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+max_clients=10000
+saturate_clients=128
+warmup=10
+duration=30
+instances=1
+while (($#)); do
+  case "$1" in
+    --max-clients) max_clients="$2"; shift 2 ;;
+    --saturate-clients) saturate_clients="$2"; shift 2 ;;
+    --warmup) warmup="$2"; shift 2 ;;
+    --duration) duration="$2"; shift 2 ;;
+    --instances) instances="$2"; shift 2 ;;
+    *) echo "usage: bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S]" \
+            "[--duration S] [--instances K]" >&2; exit 2 ;;
+  esac
+done
+
+cores="$(nproc)"
+half=$((cores / 2))
+SERVER_CPUS="${SERVER_CPUS:-0-$((half - 1))}"
+LOAD_CPUS="${LOAD_CPUS:-$half-$((cores - 1))}"
+LOAD_THREADS="${LOAD_THREADS:-$((cores - half))}"
+SERVER_ARGS="${SERVER_ARGS:-}"
+
+scripts/setup
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build build --target pursuit-server pursuit-load pursuit-bare-server -j4 >&2
+server_bin=build/server/pursuit-server
+load_bin=build/bench/load/pursuit-load
+bare_bin=build/bench/load/pursuit-bare-server
+
+# Four connections a phone, on both ends of loopback: as many descriptors as allowed. Where the
+# limit is too low for four, a step runs with one connection a client (its four requests one
+# after another, each still measured from when it was due) and the table says so.
+ulimit -Hn 1048576 2>/dev/null || true
+ulimit -n "$(ulimit -Hn)"
+fd_limit="$(ulimit -n)"
+connections_for() {  # clients
+  if (($1 * 4 + 500 <= fd_limit)); then echo 4; elif (($1 * 2 + 500 <= fd_limit)); then echo 2; else echo 1; fi
+}
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+  -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+
+# Both servers print "listening on https://ADDR:PORT" once they accept connections; they are
+# started on port 0, and that line says which port they got.
+listening_at() {  # log file
+  for _ in $(seq 1 150); do
+    local origin
+    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
+    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
+    sleep 0.2
+  done
+  echo "load.sh: no server listening; its log $1 says:" >&2
+  cat "$1" >&2
+  exit 1
+}
+
+urls=()
+server_pids=()
+start_servers() {  # run name
+  urls=()
+  server_pids=()
+  for i in $(seq 1 "$instances"); do
+    local data log
+    data="$work/$1-data-$i"
+    log="$work/$1-server-$i.log"
+    mkdir -p "$data"
+    # shellcheck disable=SC2086
+    taskset -c "$SERVER_CPUS" "$server_bin" --listen 127.0.0.1:0 --data "$data" \
+      --cert "$work/cert.pem" --key "$work/key.pem" $SERVER_ARGS >"$log" 2>&1 &
+    pids+=("$!")
+    server_pids+=("$!")
+    urls+=("$(listening_at "$log")/api")
+  done
+}
+
+stop_servers() {
+  for p in "${server_pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+}
+
+run_load() {  # label, then pursuit-load arguments
+  local label="$1"
+  shift
+  local targets=()
+  for u in "${urls[@]}"; do targets+=(--base-url "$u"); done
+  for p in "${server_pids[@]}"; do targets+=(--server-pid "$p"); done
+  echo "== $label" >&2
+  taskset -c "$LOAD_CPUS" "$load_bin" --config config/client.json --ca "$work/cert.pem" \
+    --threads "$LOAD_THREADS" --warmup "$warmup" --duration "$duration" \
+    --label "$label" --results "$work/results.tsv" "${targets[@]}" "$@" >&2 || true
+}
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+
+start_servers paced-1000
+run_load "paced-1000" --clients 1000
+stop_servers
+
+held() {  # label: the step met p99 < 50 ms with no errors and nobody left out
+  awk -F'\t' -v l="$1" '$1 == l && $7 < 50 && $10 == 0 && $11 == 0 { ok = 1 } END { exit !ok }' \
+    "$work/results.tsv" 2>/dev/null
+}
+for n in 2000 5000 10000 20000; do
+  if ((n > max_clients)); then n="$max_clients"; fi
+  start_servers "paced-$n"
+  run_load "paced-$n" --clients "$n" --connections "$(connections_for "$n")"
+  stop_servers
+  if ! held "paced-$n" || ((n >= max_clients)); then break; fi
+done
+
+start_servers saturated
+run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodies "$work/bodies" \
+  --connections "$(connections_for "$saturate_clients")"
+stop_servers
+
+taskset -c "$SERVER_CPUS" "$bare_bin" --listen 127.0.0.1:0 --cert "$work/cert.pem" \
+  --key "$work/key.pem" --bodies "$work/bodies" >"$work/bare.log" 2>&1 &
+pids+=("$!")
+server_pids=("$!")
+urls=("$(listening_at "$work/bare.log")/api")
+run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" \
+  --connections "$(connections_for "$saturate_clients")"
+stop_servers
+
+echo
+echo "pursuit-server load benchmark: $cores cores on this machine; servers on cores $SERVER_CPUS," \
+  "generator on cores $LOAD_CPUS ($LOAD_THREADS threads); $instances instance(s);" \
+  "load average before: $load_before; descriptor limit $fd_limit"
+echo "measured $duration s after $warmup s of warm-up; latency from when each request was due"
+{
+  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\n'
+  cat "$work/results.tsv" 2>/dev/null || true
+} | awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 16; i++) $i = sprintf("%.1f", $i); print }' |
+  column -t -s $'\t'
+
+awk -F'\t' '
+  $1 == "paced-1000" { p1 = $7; e1 = $10 + $11; seen1 = 1 }
+  $1 ~ /^paced-/ { n = $3; if ($7 < 50 && $10 + $11 == 0 && n > held) held = n
+    if (n > tried) { tried = n; pt = $7; et = $10 + $11 } }
+  $1 == "saturated-server" { ss = $5 }
+  $1 == "saturated-bare" { sb = $5 }
+  function verdict(ok) { return ok ? "met" : "NOT met" }
+  END {
+    print ""
+    if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s\n", p1, e1, verdict(p1 < 10 && e1 == 0)
+    printf "goal: 10,000 clients at p99 < 50 ms: the most that held was %d clients (largest step %d: p99 %.2f ms, %d errors): %s\n", held, tried, pt, et, verdict(held >= 10000)
+    if (sb > 0) printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
+  }' "$work/results.tsv"
