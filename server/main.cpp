@@ -15,7 +15,7 @@
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
 #include "server_config.h"
-#include "store/sqlite_store.h"
+#include "store/database_url.h"
 
 namespace pursuit {
 namespace {
@@ -62,7 +62,12 @@ int Serve(const ServerConfig& c) {
     }
   }
 
-  SqliteStore store(c.dataDir / c.database, c.sqliteSynchronous);
+  const unsigned threads =
+      c.threads ? c.threads : std::max(1u, std::thread::hardware_concurrency());
+  // Each thread runs one request's transaction at a time: one connection each never waits.
+  const std::unique_ptr<Store> opened =
+      OpenStore(ParseDatabaseUrl(c.database, c.dataDir), threads, c.sqliteSynchronous);
+  Store& store = *opened;
   IdSource ids;
   GameService service(
       store, c.rules,
@@ -93,10 +98,9 @@ int Serve(const ServerConfig& c) {
   cleanPaths();
   server.Every(std::chrono::hours(1), cleanPaths);
 
-  const unsigned threads =
-      c.threads ? c.threads : std::max(1u, std::thread::hardware_concurrency());
   std::cout << "pursuit-server: listening on https://" << c.listenAddress << ":" << port << " with "
-            << threads << " threads; data in " << c.dataDir.string() << "\n"
+            << threads << " threads; data in " << c.dataDir.string() << "; database "
+            << RedactedDatabaseUrl(c.database) << "\n"
             << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
             << std::endl;
   server.Run(threads);

@@ -5,11 +5,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "store/database_url.h"
+
 namespace pursuit {
 
 const char* const kUsage =
     "usage: pursuit-server [--listen ADDR:PORT] [--data DIR] [--config FILE] [--static DIR]\n"
-    "                      [--cert FILE --key FILE]\n"
+    "                      [--cert FILE --key FILE] [--database URL]\n"
     "\n"
     "  --listen ADDR:PORT  address to serve HTTPS on (default from the config: 127.0.0.1:8443)\n"
     "  --data DIR          database, certificate and client.json (default\n"
@@ -19,6 +21,9 @@ const char* const kUsage =
     "  --cert FILE --key FILE\n"
     "                      PEM certificate chain and key; without them a self-signed one for\n"
     "                      localhost and 127.0.0.1 is made in the data folder\n"
+    "  --database URL      sqlite:PATH (default sqlite:pursuit.db, a relative PATH being in\n"
+    "                      the data folder) or postgresql://USER:PASSWORD@HOST:PORT/DB, the\n"
+    "                      database that several instances share\n"
     "\n"
     "On start it writes DIR/client.json, a client configuration for this server:\n"
     "  pursuit-headless --config DIR/client.json\n";
@@ -146,6 +151,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.cert = value();
     else if (a == "--key")
       line.key = value();
+    else if (a == "--database")
+      line.database = value();
     else
       Fail("unknown argument \"" + a + "\" (see --help)");
   }
@@ -177,9 +184,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.certFile = Resolve(base, Text(doc, w, "certFile"));
   c.keyFile = Resolve(base, Text(doc, w, "keyFile"));
   c.publicAddress = Text(doc, w, "publicAddress");
-  c.database = Text(doc, w, "database");
-  if (c.database.empty())
-    Fail(w + "database: the database file, in the data folder unless absolute");
+  c.database = line.database.value_or(Text(doc, w, "database"));
   c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
@@ -209,6 +214,11 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
       c.dataDir = std::filesystem::path(home) / ".local/share/pursuit";
     else
       Fail("no data folder: set --data, XDG_DATA_HOME or HOME");
+  }
+  try {
+    ParseDatabaseUrl(c.database, c.dataDir);
+  } catch (const DatabaseUrlError& e) {
+    Fail(std::string(line.database ? "--database: " : w + "database: ") + e.what());
   }
   if (!c.staticDir.empty() && !std::filesystem::is_directory(c.staticDir))
     Fail("static folder " + c.staticDir.string() + " does not exist");

@@ -21,7 +21,9 @@ struct ServerConfig {
   std::filesystem::path certFile;      // both empty: a self-signed one in the data folder
   std::filesystem::path keyFile;
   std::string publicAddress;  // host:port the written client.json names; empty: from listen
-  std::string database = "pursuit.db";  // relative: inside the data folder
+  // "sqlite:PATH" or PATH (relative: in the data folder), or "postgresql://..."; see
+  // store/database_url.h.
+  std::string database = "sqlite:pursuit.db";
   std::string sqliteSynchronous = "full";
   unsigned threads = 0;  // 0: one per core
   RuleSettings rules;
@@ -41,6 +43,7 @@ struct CommandLine {
   std::optional<std::filesystem::path> staticDir;
   std::optional<std::filesystem::path> cert;
   std::optional<std::filesystem::path> key;
+  std::optional<std::string> database;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -38,6 +38,16 @@ TEST(ServerConfigTest, TheShippedSettingsLoadAndTheCommandLineWins) {
   EXPECT_EQ(c.listenPort, 9000);
   EXPECT_EQ(c.dataDir, "/srv/p");
   EXPECT_EQ(c.certFile, "/c.pem");
+  EXPECT_EQ(c.database, "sqlite:pursuit.db");
+  const ServerConfig shared = LoadServerConfig(
+      PURSUIT_SERVER_SETTINGS,
+      ParseCommandLine({"--data", "/srv/p", "--database", "postgresql://p:s@db/pursuit"}),
+      NoEnvironment);
+  EXPECT_EQ(shared.database, "postgresql://p:s@db/pursuit");
+  EXPECT_THROW(LoadServerConfig(PURSUIT_SERVER_SETTINGS,
+                                ParseCommandLine({"--data", "/srv/p", "--database", "x://y"}),
+                                NoEnvironment),
+               SettingError);
   const auto xdg = [](const char* name) -> const char* {
     return std::string(name) == "XDG_DATA_HOME" ? "/xdg" : "/home/fox";
   };
@@ -75,6 +85,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/database", "", "database"},
+      {"/database", "mysql://u:hunter2@db/x", "database: database \"mysql://u:***@db/x\""},
       {"/minClientVersion", "v2", "minClientVersion"},
       {"/certFile", "cert.pem", "certFile"},
       {"/staticDir", "no-such-folder", "no-such-folder"},

@@ -2,6 +2,10 @@
 
 #include "store_kinds.h"
 
+#include <fstream>
+
+#include "pg_test_schema.h"
+#include "store/pg_store.h"
 #include "store/sqlite_store.h"
 
 namespace pursuit::testing {
@@ -15,6 +19,19 @@ const std::vector<StoreKind>& StoreKinds() {
        },
        [](const std::filesystem::path& dir) -> std::unique_ptr<Store> {
          return std::make_unique<SqliteStore>(dir / "pursuit.db");
+       }},
+      // A schema of its own on the test cluster; its URL is kept in the test's folder so that
+      // a reopened store, like a second instance, finds the same database.
+      {"Postgres",
+       [](const std::filesystem::path& dir) -> std::unique_ptr<Store> {
+         const std::string url = CreateTestSchema();
+         std::ofstream(dir / "postgres-url") << url;
+         return std::make_unique<PgStore>(url, 4);
+       },
+       [](const std::filesystem::path& dir) -> std::unique_ptr<Store> {
+         std::string url;
+         std::ifstream(dir / "postgres-url") >> url;
+         return std::make_unique<PgStore>(url, 4);
        }},
   };
   return kinds;

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Several pursuit-server instances on one PostgreSQL database against the SQLite default, side
+# by side in one run: the same simulated phones (pursuit-load, games of eight spread over the
+# instances, so the players of one game meet on different instances) first at the phones' own
+# pace, then saturating. Each run on a fresh database of a durable throw-away cluster (fsync
+# and synchronous commits on, as SQLite's "full").
+#
+#   bench/instances.sh [--clients N] [--saturate-clients N] [--warmup S] [--duration S]
+#                      [--instances "1 2 4"]
+#
+# Then the saturated runs once more with commits that do not wait for the disk (SQLite's
+# synchronous "normal", PostgreSQL's synchronous_commit off): what is left is processor time
+# and locks, so the two rows side by side say how much of the limit is the disk's flushes.
+#
+# Beside pursuit-load's figures it reports where the time goes: the processor time of the
+# instances and of PostgreSQL (in cores), the transactions PostgreSQL rolled back (a lost race
+# that the store ran again), and how many backends were waiting on a lock, on average, in
+# samples taken every half second. Environment: SERVER_CPUS (instances and PostgreSQL) and
+# LOAD_CPUS (the generator), taskset lists; default the first half of the cores and the rest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+clients=1000
+saturate_clients=128
+warmup=5
+duration=20
+instance_counts="1 2 4"
+while (($#)); do
+  case "$1" in
+    --clients) clients="$2"; shift 2 ;;
+    --saturate-clients) saturate_clients="$2"; shift 2 ;;
+    --warmup) warmup="$2"; shift 2 ;;
+    --duration) duration="$2"; shift 2 ;;
+    --instances) instance_counts="$2"; shift 2 ;;
+    *) sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+  esac
+done
+
+cores="$(nproc)"
+half=$((cores / 2))
+SERVER_CPUS="${SERVER_CPUS:-0-$((half - 1))}"
+LOAD_CPUS="${LOAD_CPUS:-$half-$((cores - 1))}"
+load_threads="$(($(taskset -c "$LOAD_CPUS" nproc)))"
+server_threads="$(($(taskset -c "$SERVER_CPUS" nproc)))"
+
+scripts/setup
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+cmake --build build --target pursuit-server pursuit-load -j4 >&2
+server_bin=build/server/pursuit-server
+load_bin=build/bench/load/pursuit-load
+
+ulimit -Hn 1048576 2>/dev/null || true
+ulimit -n "$(ulimit -Hn)"
+
+work="$(mktemp -d)"
+state="$work/cluster.state"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  scripts/pg-cluster stop "$state"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+  -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+
+# PostgreSQL on the servers' cores: what it costs is part of what a server costs.
+cluster_url="$(taskset -c "$SERVER_CPUS" scripts/pg-cluster start --durable "$state")"
+cluster_dir="$(sed -n 's/^dir=//p' "$state")"
+admin_url="${cluster_url%/pursuit}/postgres"
+psql_admin() { psql -qAtX "$admin_url" -c "$1"; }
+
+postmaster_pid() { head -1 "$cluster_dir/data/postmaster.pid"; }
+# Processor seconds of PostgreSQL: the postmaster and every process it started.
+pg_cpu_seconds() {
+  local pm ticks=0 pid
+  pm="$(postmaster_pid)"
+  for pid in "$pm" $(ps -o pid= --ppid "$pm"); do
+    if [ -r "/proc/$pid/stat" ]; then
+      ticks=$((ticks + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+    fi
+  done
+  echo "$ticks $(getconf CLK_TCK)" | awk '{printf "%.2f", $1 / $2}'
+}
+
+listening_at() {  # log file
+  for _ in $(seq 1 150); do
+    local origin
+    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
+    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
+    sleep 0.2
+  done
+  echo "instances.sh: no server listening; its log $1 says:" >&2
+  cat "$1" >&2
+  exit 1
+}
+
+urls=()
+server_pids=()
+start_servers() {  # name, count, database setting, sqlite synchronous
+  urls=()
+  server_pids=()
+  for i in $(seq 1 "$2"); do
+    local data="$work/$1-data-$i" log="$work/$1-server-$i.log"
+    mkdir -p "$data"
+    # Each instance as it would run on a machine of its own: a thread per core it may use. They
+    # share those cores here, which is the contention this run measures.
+    local threads=$server_threads
+    local cfg="$work/$1-server-$i.json"
+    sed "s/\"threads\": 0/\"threads\": $threads/" config/server.json >"$cfg"
+    sed -i "s|\"clientConfig\": \"client.json\"|\"clientConfig\": \"$root/config/client.json\"|" "$cfg"
+    sed -i "s|\"sqliteSynchronous\": \"full\"|\"sqliteSynchronous\": \"$4\"|" "$cfg"
+    taskset -c "$SERVER_CPUS" "$server_bin" --config "$cfg" --listen 127.0.0.1:0 --data "$data" \
+      --cert "$work/cert.pem" --key "$work/key.pem" --database "$3" >"$log" 2>&1 &
+    pids+=("$!")
+    server_pids+=("$!")
+    urls+=("$(listening_at "$log")/api")
+  done
+}
+
+stop_servers() {
+  for p in "${server_pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  server_pids=()
+}
+
+# Backends waiting on a lock, sampled until the file `stop` appears; prints the mean and the
+# mean of the active ones.
+sample_locks() {  # stop file, output file
+  local n=0 waiting=0 active=0 line
+  while [ ! -e "$1" ]; do
+    line="$(psql_admin "SELECT count(*) FILTER (WHERE wait_event_type = 'Lock'),
+      count(*) FILTER (WHERE state = 'active') FROM pg_stat_activity
+      WHERE datname LIKE 'bench_%' AND pid <> pg_backend_pid()" 2>/dev/null || echo "0|0")"
+    waiting=$((waiting + ${line%|*}))
+    active=$((active + ${line#*|}))
+    n=$((n + 1))
+    sleep 0.5
+  done
+  awk -v w="$waiting" -v a="$active" -v n="$n" 'BEGIN { printf "%.2f\t%.2f\n", w / n, a / n }' >"$2"
+}
+
+pg_stats() {  # database: committed and rolled back transactions so far
+  psql_admin "SELECT xact_commit, xact_rollback FROM pg_stat_database WHERE datname = '$1'" |
+    tr '|' '\t'
+}
+
+printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\tdb_cores\trollbacks\tcommits\tlock_waiters\tdb_active\n' \
+  >"$work/table.tsv"
+
+run=0
+measure() {  # label, instance count, database kind (sqlite or postgres), durable or relaxed,
+           # mode arguments...
+  local label="$1" count="$2" kind="$3" sync="$4"
+  shift 4
+  run=$((run + 1))
+  local database db_name="" sqlite_sync=full
+  if [ "$kind" = postgres ]; then
+    db_name="bench_$run"
+    psql_admin "CREATE DATABASE $db_name"
+    if [ "$sync" = relaxed ]; then psql_admin "ALTER DATABASE $db_name SET synchronous_commit = off"; fi
+    database="${cluster_url%/pursuit}/$db_name"
+  else
+    database="sqlite:pursuit.db"
+    if [ "$sync" = relaxed ]; then sqlite_sync=normal; fi
+  fi
+  start_servers "$label" "$count" "$database" "$sqlite_sync"
+  local targets=()
+  for u in "${urls[@]}"; do targets+=(--base-url "$u"); done
+  for p in "${server_pids[@]}"; do targets+=(--server-pid "$p"); done
+
+  local before_cpu before_stats="0	0" stop="$work/$label.stop" locks="$work/$label.locks"
+  before_cpu="$(pg_cpu_seconds)"
+  [ -n "$db_name" ] && before_stats="$(pg_stats "$db_name")"
+  rm -f "$stop"
+  sample_locks "$stop" "$locks" &
+  local sampler=$!
+  local started=$SECONDS
+  echo "== $label" >&2
+  taskset -c "$LOAD_CPUS" "$load_bin" --config config/client.json --ca "$work/cert.pem" \
+    --threads "$load_threads" --warmup "$warmup" --duration "$duration" \
+    --label "$label" --results "$work/$label.tsv" "${targets[@]}" "$@" >&2 || true
+  local elapsed=$((SECONDS - started))
+  touch "$stop"
+  wait "$sampler" || true
+  local after_cpu after_stats="0	0"
+  after_cpu="$(pg_cpu_seconds)"
+  [ -n "$db_name" ] && after_stats="$(pg_stats "$db_name")"
+  stop_servers
+
+  # PostgreSQL's share over the whole run (set-up and warm-up included), as cores.
+  local db_cores="-" rollbacks="-" commits="-" lock_line="-	-"
+  if [ -n "$db_name" ]; then
+    db_cores="$(awk -v a="$after_cpu" -v b="$before_cpu" -v t="$elapsed" \
+      'BEGIN { printf "%.2f", (a - b) / (t > 0 ? t : 1) }')"
+    commits=$(($(cut -f1 <<<"$after_stats") - $(cut -f1 <<<"$before_stats")))
+    rollbacks=$(($(cut -f2 <<<"$after_stats") - $(cut -f2 <<<"$before_stats")))
+    lock_line="$(cat "$locks")"
+  fi
+  if [ -s "$work/$label.tsv" ]; then
+    printf '%s\t%s\t%s\t%s\t%s\n' "$(cat "$work/$label.tsv")" "$db_cores" "$rollbacks" \
+      "$commits" "$lock_line" >>"$work/table.tsv"
+  fi
+}
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+# What one flush of the disk costs here: the ceiling of a database that waits for each commit.
+fsync_rate="$("$(pg_config --bindir 2>/dev/null || echo /usr/lib/postgresql/15/bin)/pg_test_fsync" \
+  -s 2 -f "$work/fsync-test" 2>/dev/null | awk '/fdatasync .*ops\/sec/ { print $2; exit }')"
+measure "sqlite-1-paced" 1 sqlite durable --clients "$clients"
+for k in $instance_counts; do
+  measure "postgres-$k-paced" "$k" postgres durable --clients "$clients"
+done
+for sync in durable relaxed; do
+  suffix=""
+  [ "$sync" = relaxed ] && suffix="-nosync"
+  measure "sqlite-1-saturated$suffix" 1 sqlite "$sync" --saturate --clients "$saturate_clients"
+  for k in $instance_counts; do
+    measure "postgres-$k-saturated$suffix" "$k" postgres "$sync" --saturate \
+      --clients "$saturate_clients"
+  done
+done
+
+echo
+echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances and PostgreSQL on" \
+  "cores $SERVER_CPUS ($server_threads request threads each), generator on" \
+  "cores $LOAD_CPUS ($load_threads threads); load average before: $load_before;" \
+  "the disk: ${fsync_rate:-?} fdatasync a second (pg_test_fsync)"
+echo "each run $duration s after $warmup s of warm-up, a fresh database each; latency from when" \
+  "each request was due; db_cores over the whole run, lock_waiters and db_active: backends" \
+  "waiting on a lock and running a statement, mean of samples every 0.5 s"
+awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 15; i++) $i = sprintf("%.1f", $i); print }' \
+  "$work/table.tsv" | column -t -s $'\t'

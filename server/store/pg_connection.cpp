@@ -1,0 +1,112 @@
+#include "store/pg_connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+namespace pursuit {
+
+namespace {
+
+std::string TrimmedError(const char* text) {
+  std::string s = text ? text : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+    s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+PgResult::PgResult(pg_result* result) : result_(result) {}
+
+void PgResult::Free::operator()(pg_result* r) const {
+  PQclear(r);
+}
+
+int PgResult::Rows() const {
+  return PQntuples(result_.get());
+}
+
+int PgResult::Affected() const {
+  const char* n = PQcmdTuples(result_.get());
+  return n && *n ? std::atoi(n) : 0;
+}
+
+bool PgResult::IsNull(int row, int column) const {
+  return PQgetisnull(result_.get(), row, column) != 0;
+}
+
+std::string PgResult::Text(int row, int column) const {
+  return std::string(PQgetvalue(result_.get(), row, column),
+                     static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+}
+
+std::int64_t PgResult::Int(int row, int column) const {
+  return std::strtoll(PQgetvalue(result_.get(), row, column), nullptr, 10);
+}
+
+double PgResult::Double(int row, int column) const {
+  return std::strtod(PQgetvalue(result_.get(), row, column), nullptr);
+}
+
+bool PgResult::Bool(int row, int column) const {
+  return PQgetvalue(result_.get(), row, column)[0] == 't';
+}
+
+PgConnection::PgConnection(const std::string& url) {
+  conn_ = PQconnectdb(url.c_str());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    std::string message = "cannot connect to PostgreSQL: " + TrimmedError(PQerrorMessage(conn_));
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw PgError(message, "");
+  }
+  // Quiet the NOTICE lines ("relation already exists, skipping") that would go to stderr.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
+}
+
+PgConnection::~PgConnection() {
+  if (conn_)
+    PQfinish(conn_);
+}
+
+bool PgConnection::Usable() const {
+  return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+PgResult PgConnection::Check(pg_result* result) {
+  ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    return PgResult(result);
+  std::string state;
+  std::string message;
+  if (result) {
+    const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    state = code ? code : "";
+    message = TrimmedError(PQresultErrorMessage(result));
+    PQclear(result);
+  }
+  if (message.empty())
+    message = TrimmedError(PQerrorMessage(conn_));
+  throw PgError("PostgreSQL: " + message, state);
+}
+
+PgResult PgConnection::Exec(std::string_view sql) {
+  return Check(PQexec(conn_, std::string(sql).c_str()));
+}
+
+PgResult PgConnection::Run(const PgStatement& statement, const std::vector<PgParam>& params) {
+  if (!prepared_.contains(statement.name)) {
+    Check(PQprepare(conn_, statement.name, statement.sql, 0, nullptr));
+    prepared_.insert(statement.name);
+  }
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const PgParam& p : params)
+    values.push_back(p ? p->c_str() : nullptr);
+  return Check(PQexecPrepared(conn_, statement.name, static_cast<int>(values.size()), values.data(),
+                              nullptr, nullptr, 0));
+}
+
+}  // namespace pursuit

@@ -1,0 +1,34 @@
+// The store on PostgreSQL, shared by several server instances: every write serialisable and
+// run again when another instance won a race, reads on one consistent snapshot, prepared
+// statements only, a small pool of connections per instance, a versioned schema.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "store/pg_pool.h"
+#include "store/store.h"
+
+namespace pursuit {
+
+class PgStore final : public Store {
+ public:
+  // Connects (`url` is a `postgresql://` connection string) and brings the schema to the
+  // current version. Throws StoreError.
+  PgStore(const std::string& url, std::size_t poolSize);
+
+  void Read(const Work& work) override;
+  void Write(const Work& work) override;
+  bool Healthy() override;
+
+  // The schema version this build writes.
+  static int SchemaVersion();
+
+  PgPool& pool() { return pool_; }
+
+ private:
+  PgPool pool_;
+};
+
+}  // namespace pursuit
