@@ -88,12 +88,30 @@ GeoPoint MapView::WorldToGeoPosition(Vec3 world) const {
   return FromLocal({local.x, local.y});
 }
 
-std::vector<MapTile> MapView::TilesInView(const Camera& camera) const {
+int MapView::ZoomForView(float orthographicSize, float screenHeight, float tilePixels) const {
+  const int lowest = std::clamp(tileServer.minZoom, 0, kDeepestZoom);
+  const int highest = std::clamp(tileServer.maxZoom, lowest, kDeepestZoom);
+  const double unitsPerMetre = std::abs(transform().lossyScale().y);
+  const double pixelsPerUnit = orthographicSize > 0 ? screenHeight / (2 * orthographicSize) : 0;
+  // On screen, a level-0 tile spans the world's ground metres at the centre's latitude.
+  const double worldPixels = 2 * kHalfWorld / Stretch() * unitsPerMetre * pixelsPerUnit;
+  if (!(worldPixels > 0) || !(tilePixels > 0) || !std::isfinite(worldPixels))
+    return std::clamp(zoom_, lowest, highest);
+  const double level = std::floor(std::log2(worldPixels / tilePixels));
+  return static_cast<int>(
+      std::clamp(level, static_cast<double>(lowest), static_cast<double>(highest)));
+}
+
+std::vector<MapTile> MapView::TilesInView(const Camera& camera, int zoom) const {
+  return TilesAround(camera.transform().position(), camera.orthographicSize, camera.aspect(), zoom);
+}
+
+std::vector<MapTile> MapView::TilesAround(Vec3 eye, float orthographicSize, float aspect,
+                                          int zoom) const {
   // A square round the view's circumcircle covers it at any turn of the camera.
-  const float size = camera.orthographicSize;
-  const float reach = size * std::sqrt(1 + camera.aspect() * camera.aspect());
-  const Vec3 eye = camera.transform().position();
-  const int n = 1 << zoom_;
+  const float reach = orthographicSize * std::sqrt(1 + aspect * aspect);
+  zoom = std::clamp(zoom, 0, kDeepestZoom);
+  const int n = 1 << zoom;
   const double tileMetres = 2 * kHalfWorld / n;
   double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
   for (const float dx : {-reach, reach}) {
@@ -127,7 +145,7 @@ std::vector<MapTile> MapView::TilesInView(const Camera& camera) const {
   for (double ty = firstY; ty <= lastY; ++ty) {
     for (double tx = firstX; tx <= lastX; ++tx) {
       MapTile tile;
-      tile.zoom = zoom_;
+      tile.zoom = zoom;
       // Columns repeat round the world; rows end at the poles.
       tile.x = static_cast<int>(tx - n * std::floor(tx / n));
       tile.y = static_cast<int>(ty);

@@ -51,7 +51,22 @@ class MapView : public Component {
   // The tiles that cover what the camera shows (at any turn of the camera), with their
   // addresses. Empty when the view would need more than kMaxTiles.
   static constexpr int kMaxTiles = 256;
-  std::vector<MapTile> TilesInView(const Camera& camera) const;
+  std::vector<MapTile> TilesInView(const Camera& camera) const {
+    return TilesInView(camera, zoom_);
+  }
+  // The same at another tile level; the map's placement of the world stays as it is.
+  std::vector<MapTile> TilesInView(const Camera& camera, int zoom) const;
+  // The tiles round a view centred on eye, orthographicSize high (half the height, in world
+  // units) and aspect wide, at any turn.
+  std::vector<MapTile> TilesAround(Vec3 eye, float orthographicSize, float aspect, int zoom) const;
+  // The tile level (in the server's range) at which one tile covers between tilePixels and
+  // twice that on a screen screenHeight pixels tall showing orthographicSize world units above
+  // its centre: the level a front end draws at, so that tiles stay sharp and few whatever the
+  // camera's size.
+  int ZoomForView(float orthographicSize, float screenHeight, float tilePixels = 256) const;
+  int ZoomForView(const Camera& camera, float screenHeight, float tilePixels = 256) const {
+    return ZoomForView(camera.orthographicSize, screenHeight, tilePixels);
+  }
   // The credit to show with the tiles.
   const std::string& attribution() const { return tileServer.attribution; }
 

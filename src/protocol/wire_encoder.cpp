@@ -17,6 +17,8 @@ using Json = nlohmann::ordered_json;
 Json Num(float v) {
   if (!std::isfinite(v))
     return 0;
+  // The fewest digits that read back as v (libc++ 13, the browser build's, has no
+  // floating-point std::to_chars).
   char buffer[32];
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));

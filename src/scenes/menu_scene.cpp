@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menu/device_id_label.h"
+#include "menu/join_link_script.h"
 #include "menu/menu_group.h"
 #include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
@@ -109,8 +110,30 @@ void BuildLobby(GameObject& lobby, MenuScript& menu, const ClientConfig& config,
   menu.JoinCodeControl = &Label(lobby, "JoinCodeControl", "Code: loading...", 1);
   menu.ClickToSelectOutLawTxt =
       &Label(lobby, "ClickToSelectOutLawTxt", "Tap a player to make them the Outlaw", 2);
+  // The join link below the players, as text and as a QR code on a white square; a long list of
+  // players covers it (it comes first, so it is drawn under them).
+  auto& joinLink = lobby.AddComponent<JoinLinkScript>();
+  joinLink.host = config.catchHost;
+  joinLink.codeLabel = menu.JoinCodeControl;
+  GameObject& qrPanel = lobby.AddChild("JoinQrPanel");
+  Place(qrPanel, {0.5f, 0.262f}, {250, 250});
+  qrPanel.AddComponent<Image>().color = {1, 1, 1, 1};
+  qrPanel.GetComponent<Image>()->raycastTarget = false;
+  GameObject& qr = qrPanel.AddChild("JoinQrCode");
+  Place(qr, {0.5f, 0.5f}, {226, 226});
+  joinLink.qrCode = &qr.AddComponent<CellGrid>();
+  joinLink.qrCode->color = {0, 0, 0, 1};
+  joinLink.qrCode->raycastTarget = false;
+  joinLink.panel = &qrPanel;
+  joinLink.linkText = &MakeText(lobby, "JoinLinkControl", "", 28, {0.5f, 0.168f}, {1000, 40});
+  joinLink.linkText->raycastTarget = false;
+
+  // The players fill the screen from below the hint down to the buttons.
   GameObject& list = lobby.AddChild("PlayersJoined");
-  Place(list, {0.5f, 0.5f}, {900, 960}, {0, 40});
+  auto& listRect = list.AddComponent<RectTransform>();
+  listRect.anchorMin = {0.5f, 0.16f};
+  listRect.anchorMax = {0.5f, 0.665f};
+  listRect.sizeDelta = {900, 0};
   list.AddComponent<VerticalLayout>();
   auto& players = list.AddComponent<PlayersJoinedScript>();
   players.interval = static_cast<float>(config.intervals.PlayersJoinedScript);

@@ -174,5 +174,42 @@ TEST_F(MapViewTest, AViewTooLargeForTheZoomGetsNoTiles) {
   EXPECT_EQ(columns, (std::set<int>{0, 3}));
 }
 
+TEST_F(MapViewTest, TheDrawnTileLevelFollowsTheCamerasScale) {
+  // The game's map: one world unit is 10 m; at 55 degrees a level-14 tile is about 1403 m, so
+  // on a 1,920 px tall screen with a camera 50 units high it would be about 2,694 px tall.
+  map->transform().localScale = {0.1f, 0.1f, 1};
+  map->UpdateMap(55.0057, 11.96343, 14);
+  struct Case {
+    float orthographicSize;
+    int maxZoom;
+    int level;  // the level whose tiles are 256 to 512 px tall
+  };
+  for (const Case& c : {Case{50, 19, 17}, Case{500, 19, 14}, Case{5000, 19, 10}, Case{50, 16, 16},
+                        Case{5, 19, 19}}) {
+    SCOPED_TRACE(::testing::Message() << "size " << c.orthographicSize << " max " << c.maxZoom);
+    map->tileServer.maxZoom = c.maxZoom;
+    camera->orthographicSize = c.orthographicSize;
+    const int level = map->ZoomForView(*camera, 1920);
+    EXPECT_EQ(level, c.level);
+    const auto tiles = map->TilesInView(*camera, level);
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_EQ(tiles[0].zoom, c.level);
+    const float tilePixels =
+        (tiles[0].northEast.y - tiles[0].southWest.y) * 1920 / (2 * c.orthographicSize);
+    if (c.maxZoom == 19 && c.orthographicSize > 5) {
+      EXPECT_GT(tilePixels, 256);
+      EXPECT_LE(tilePixels, 512);
+    }
+    // The placement of the world does not move with the drawn level.
+    EXPECT_EQ(map->zoom(), 14);
+    EXPECT_EQ(map->GeoToWorldPosition(55.0057, 11.96343), (Vec3{0, 0, 0}));
+  }
+  // A view of a whole town still gets tiles, where level 14 would need too many.
+  camera->orthographicSize = 20000;
+  map->tileServer.maxZoom = 19;
+  EXPECT_TRUE(map->TilesInView(*camera).empty());
+  EXPECT_FALSE(map->TilesInView(*camera, map->ZoomForView(*camera, 1920)).empty());
+}
+
 }  // namespace
 }  // namespace pursuit

@@ -8,14 +8,14 @@
 
 #include "platform/device.h"
 #include "platform/location_service.h"
-#include "platform/touch_input.h"
+#include "platform/touch_queue.h"
 
 namespace pursuit {
 
 class HeadlessDevice final : public Device,
                              public LocationService,
                              public Compass,
-                             public TouchInput {
+                             public TouchQueue {
  public:
   struct Identity {
     std::string name = "headless";
@@ -74,13 +74,6 @@ class HeadlessDevice final : public Device,
   void SetGyroEnabled(bool enabled) override { gyroEnabled_ = enabled; }
   bool GyroEnabled() const override { return gyroEnabled_; }
 
-  // TouchInput: finger changes queued by commands show in the next frame.
-  std::vector<Touch> ReadFrame() override;
-  void TouchDown(int finger, Vec2 position);
-  void TouchMove(int finger, Vec2 position);
-  void TouchUp(int finger, Vec2 position);
-  bool FingerDown(int finger) const;
-
  private:
   Identity identity_;
   int vibrations_ = 0;
@@ -102,9 +95,6 @@ class HeadlessDevice final : public Device,
   bool compassEnabled_ = false;
   bool gyroEnabled_ = false;
   float heading_ = 0;
-
-  std::vector<Touch> touches_;  // fingers down, as of the last frame
-  std::vector<Touch> queued_;   // changes since then, in order
 };
 
 }  // namespace pursuit

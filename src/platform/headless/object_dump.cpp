@@ -39,7 +39,11 @@ std::string IsoUtc(UtcInstant instant) {
 
 }  // namespace
 
-nlohmann::ordered_json DescribeDevice(const Engine& engine, const HeadlessDevice& device) {
+DeviceEffects EffectsOf(const HeadlessDevice& device) {
+  return {device.GetPlatform(), device.vibrations(), device.keepScreenOn(), device.openedUrls()};
+}
+
+nlohmann::ordered_json DescribeDevice(const Engine& engine, const DeviceEffects& device) {
   const Time& time = engine.time();
   nlohmann::ordered_json scenes = nlohmann::ordered_json::array();
   for (const Scene* s : engine.scenes().LoadedScenes())
@@ -59,12 +63,12 @@ nlohmann::ordered_json DescribeDevice(const Engine& engine, const HeadlessDevice
   d["frame"] = time.frameCount;
   d["scene"] = active ? active->name() : "";
   d["scenes"] = scenes;
-  d["platform"] = PlatformName(device.GetPlatform());
+  d["platform"] = PlatformName(device.platform);
   d["location"] = location;
   d["compass"] = Rounded(engine.compass().TrueHeading());
-  d["vibrations"] = device.vibrations();
-  d["keepScreenOn"] = device.keepScreenOn();
-  d["openedUrls"] = device.openedUrls();
+  d["vibrations"] = device.vibrations;
+  d["keepScreenOn"] = device.keepScreenOn;
+  d["openedUrls"] = device.openedUrls;
   return {{"device", d}};
 }
 
@@ -122,7 +126,7 @@ std::optional<std::string> ShownText(const GameObject& object) {
   return std::nullopt;
 }
 
-void WriteDump(std::ostream& out, const Engine& engine, const HeadlessDevice& device,
+void WriteDump(std::ostream& out, const Engine& engine, const DeviceEffects& device,
                const GameObject* subtree) {
   out << DescribeDevice(engine, device).dump() << '\n';
   auto walk = [&](auto& self, const GameObject& o) -> void {

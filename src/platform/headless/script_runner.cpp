@@ -478,7 +478,7 @@ void ScriptRunner::AddBuiltins() {
           if (!subtree)
             throw ScriptFailure("no object named '" + l.words[0] + "' to dump");
         }
-        WriteDump(out_, engine_, device_, subtree);
+        WriteDump(out_, engine_, EffectsOf(device_), subtree);
       });
   AddCommand(
       "expect", [](const ScriptLine& l) { return NeedWords(l, 1, 1000, "expect NAME TEXT"); },
