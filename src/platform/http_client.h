@@ -51,6 +51,10 @@ class HttpClient {
   virtual void Poll() = 0;
   // Requests sent and not yet finished.
   virtual std::size_t InFlight() const = 0;
+  // Blocks until a request in flight may have news or `seconds` have passed, for a runner that
+  // has nothing to do between frames but wait for the network. Results still change only in
+  // Poll(). A client that cannot wait on its transfers just sleeps.
+  virtual void WaitForActivity(double seconds);
 };
 
 }  // namespace pursuit

@@ -302,6 +302,29 @@ TEST_F(CurlHttpClientTest, DroppingACallTakesItOffTheTransferSet) {
   client.Poll();
 }
 
+// The runner waits on the network between frames: each wait must last until the transfer has
+// news, not its whole allowance and not no time at all. A wait that only slept would take its
+// 30 s; one that did not wait would spin through far more than a few rounds.
+TEST_F(CurlHttpClientTest, WaitingForActivityEndsWhenTheTransferHasNews) {
+  server.routes().Get("/soon", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(300ms);
+    res.set_content("here", "text/plain");
+  });
+  server.Start();
+  const auto start = std::chrono::steady_clock::now();
+  auto call = client.Send(Get(server.Url("/soon")));
+  int rounds = 0;
+  while (!call->Done() && rounds < 1000) {
+    client.WaitForActivity(30);
+    client.Poll();
+    ++rounds;
+  }
+  ASSERT_TRUE(call->Done());
+  EXPECT_EQ(call->Response().body, "here");
+  EXPECT_LT(rounds, 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
 TEST(CurlHttpClientLifetimeTest, ACallOutlivingItsClientIsDoneAsAFailure) {
   LoopbackServer server;
   server.routes().Get("/", [](const httplib::Request&, httplib::Response& res) {

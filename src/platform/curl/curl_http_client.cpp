@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -253,6 +254,11 @@ void CurlHttpClient::Poll() {
     Remove(*call);
     call->Detach();
   }
+}
+
+void CurlHttpClient::WaitForActivity(double seconds) {
+  const int ms = seconds > 0 ? static_cast<int>(std::min(seconds, 60.0) * 1000) : 0;
+  curl_multi_poll(AsMulti(multi_), nullptr, 0, ms, nullptr);
 }
 
 void CurlHttpClient::Remove(CurlHttpCall& call) {

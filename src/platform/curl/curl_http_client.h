@@ -34,6 +34,8 @@ class CurlHttpClient final : public HttpClient {
   std::unique_ptr<HttpCall> Send(HttpRequest request) override;
   // Moves every transfer on as far as it goes without waiting, then completes finished ones.
   void Poll() override;
+  // Waits on the transfers' sockets, and no longer than curl's own next time-out.
+  void WaitForActivity(double seconds) override;
 
   // Requests on the multi handle right now.
   std::size_t InFlight() const override { return calls_.size(); }

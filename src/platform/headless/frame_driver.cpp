@@ -14,8 +14,10 @@ FrameDriver::FrameDriver(Engine& engine, int fps, SimulatedClock* simulated)
 
 void FrameDriver::RunFrame() {
   if (simulated_) {
+    // Real time passes only while the network has something to say, and no longer than it
+    // takes to say it: a frame ends as soon as an answer may be in.
     if (engine_.http().InFlight() > 0)
-      std::this_thread::sleep_for(std::chrono::duration<double>(frameSeconds_));
+      engine_.http().WaitForActivity(frameSeconds_);
     simulated_->Advance(frameSeconds_);
   } else {
     std::this_thread::sleep_until(nextFrame_);
