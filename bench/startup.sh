@@ -3,7 +3,8 @@
 # the first frame in which the main menu takes a tap, as wall time, CPU time (user + system)
 # and peak memory (maximum resident set), medians over RUNS runs, beside a bare process that
 # only initialises libcurl. Goals: under 100 ms and under 30 MB. The wall time includes the
-# runner's pacing: under --fast a frame with a request in flight takes 1/60 s of real time.
+# runner's pacing: under --fast a frame with a request in flight waits for the network, at most
+# 1/60 s of real time.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (from any folder; BUILD_DIR defaults to the
 # repository's build-rel, else build)
 set -eu
@@ -86,6 +87,6 @@ for name, (wall, cpu, mem) in stats.items():
 h, b = stats["pursuit-headless"], stats["bare libcurl process"]
 print(f"{'ratio':24} {h[0] / b[0]:8.2f} {h[1] / b[1]:8.2f} {h[2] / b[2]:9.2f}")
 print(f"the menu took its first tap in frame {shown['frame']}, {shown['clock']} s of simulated "
-      "time; under --fast every frame with a request in flight also takes 1/60 s of real time")
+      "time; under --fast a frame with a request in flight waits for the network, at most 1/60 s")
 print(f"goals: < 100 ms {'met' if h[0] < 100 else 'MISSED'}, < 30 MB {'met' if h[2] < 30 else 'MISSED'}")
 PY
