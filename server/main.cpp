@@ -99,7 +99,7 @@ int Serve(const ServerConfig& c) {
             << threads << " threads; data in " << c.dataDir.string() << "\n"
             << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
             << std::endl;
-  server.Run(threads);
+  server.Run(threads, c.blockingThreads);
   std::cerr << "pursuit-server: stopped\n";
   return 0;
 }

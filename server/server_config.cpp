@@ -167,7 +167,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   OnlyKeys(
       doc, w,
       {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile", "publicAddress",
-       "database", "sqliteSynchronous", "threads", "minClientVersion", "rules"});
+       "database", "sqliteSynchronous", "threads", "blockingThreads", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -184,6 +184,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
   c.threads = static_cast<unsigned>(Whole(doc, w, "threads", 0, 1024));
+  c.blockingThreads = static_cast<unsigned>(Whole(doc, w, "blockingThreads", 1, 1024));
   c.rules = ReadRules(Member(doc, w, "rules"), f);
   c.rules.minClientVersion = Text(doc, w, "minClientVersion");
   if (c.rules.minClientVersion.empty() ||

@@ -24,6 +24,8 @@ struct ServerConfig {
   std::string database = "pursuit.db";  // relative: inside the data folder
   std::string sqliteSynchronous = "full";
   unsigned threads = 0;  // 0: one per core
+  // Threads running the rules and storage; a write holds one until its commit is on disk.
+  unsigned blockingThreads = 64;
   RuleSettings rules;
 };
 

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -43,7 +44,26 @@ http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version
   return res;
 }
 
-asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls,
+// Runs the handler on the blocking-work pool and resumes the connection's coroutine on its own
+// executor once the answer is there: a handler waiting for a disk flush or a lock holds a pool
+// thread, never a network thread.
+asio::awaitable<HttpAnswer> Answer(asio::thread_pool& blocking, const HttpsServer::Handler& handler,
+                                   const HttpQuery& query) {
+  co_return co_await asio::co_spawn(
+      blocking,
+      [&]() -> asio::awaitable<HttpAnswer> {
+        try {
+          co_return handler(query);
+        } catch (const std::exception& e) {
+          std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200)
+                    << ": " << e.what() << "\n";
+          co_return HttpAnswer::Text(500, "internal error");
+        }
+      },
+      asio::use_awaitable);
+}
+
+asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, asio::thread_pool& blocking,
                               const HttpsServer::Handler& handler) {
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
   beast::error_code ec;
@@ -72,16 +92,8 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls,
     HttpQuery query{std::string(req.method_string()), std::string(req.target()),
                     std::move(req.body()), std::string(req[http::field::accept_encoding]),
                     std::string(req[http::field::if_none_match])};
-    HttpAnswer answer;
-    try {
-      answer = handler(query);
-    } catch (const std::exception& e) {
-      std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200) << ": "
-                << e.what() << "\n";
-      answer = HttpAnswer::Text(500, "internal error");
-    }
-    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
-                          req.method() == http::verb::head);
+    auto res = ToResponse(co_await Answer(blocking, handler, query), req.version(),
+                          req.keep_alive(), req.method() == http::verb::head);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !res.keep_alive())
@@ -99,6 +111,8 @@ struct HttpsServer::Impl {
   tcp::acceptor acceptor{io};
   asio::signal_set signals{io, SIGINT, SIGTERM};
   Handler handler;
+  // Made by Run, before any connection is taken; destroyed before `io`, whose work it holds.
+  std::optional<asio::thread_pool> blocking;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
 
   asio::awaitable<void> Listen() {
@@ -112,7 +126,7 @@ struct HttpsServer::Impl {
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::move(socket), tls, handler), asio::detached);
+      asio::co_spawn(executor, Session(std::move(socket), tls, *blocking, handler), asio::detached);
     }
   }
 
@@ -174,30 +188,38 @@ void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task)
       impl_->timers.emplace_back(std::make_unique<asio::steady_timer>(impl_->io)).get();
   asio::co_spawn(
       impl_->io,
-      [timer, period, task = std::move(task)]() -> asio::awaitable<void> {
+      [this, timer, period, task = std::move(task)]() -> asio::awaitable<void> {
         for (;;) {
           timer->expires_after(period);
           beast::error_code ec;
           co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
           if (ec)
             co_return;
-          try {
-            task();
-          } catch (const std::exception& e) {
-            std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
-          }
+          co_await asio::co_spawn(
+              *impl_->blocking,
+              [&]() -> asio::awaitable<void> {
+                try {
+                  task();
+                } catch (const std::exception& e) {
+                  std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
+                }
+                co_return;
+              },
+              asio::use_awaitable);
         }
       },
       asio::detached);
 }
 
-void HttpsServer::Run(unsigned threads) {
+void HttpsServer::Run(unsigned threads, unsigned blockingThreads) {
+  impl_->blocking.emplace(std::max(1u, blockingThreads));
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < std::max(1u, threads); ++i)
     pool.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (auto& t : pool)
     t.join();
+  impl_->blocking->join();  // a write under way finishes, and is committed, before Run returns
 }
 
 void HttpsServer::Stop() {

@@ -1,5 +1,7 @@
 // The HTTPS front of the backend: TLS, HTTP/1.1 with keep-alive, one coroutine per
-// connection on an io_context run by a thread per core. Beast and Asio stay inside the .cpp.
+// connection on an io_context run by a thread per core. The handler runs on a separate pool of
+// blocking-work threads, so that a request waiting for storage holds up no other connection.
+// Beast and Asio stay inside the .cpp.
 #pragma once
 
 #include <chrono>
@@ -25,11 +27,12 @@ class HttpsServer {
 
   unsigned short port() const;
 
-  // Runs `task` every `period` on the server's threads, first after one period.
+  // Runs `task` every `period` on the blocking-work threads, first after one period.
   void Every(std::chrono::seconds period, std::function<void()> task);
 
-  // Serves on `threads` threads until Stop or SIGINT/SIGTERM; returns when all have ended.
-  void Run(unsigned threads);
+  // Serves on `threads` network threads, with `blockingThreads` threads running the handler,
+  // until Stop or SIGINT/SIGTERM; returns when all have ended. Call it once.
+  void Run(unsigned threads, unsigned blockingThreads);
   void Stop();
 
  private:

@@ -72,6 +72,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/rules/speedOfLight", 3, "rules.speedOfLight"},
       {"/rules/pingLifetime", nullptr, "rules.pingLifetime"},
       {"/threads", "four", "threads"},
+      {"/blockingThreads", 0, "blockingThreads"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/database", "", "database"},
