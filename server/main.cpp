@@ -76,13 +76,16 @@ int Serve(const ServerConfig& c) {
   if (!c.staticDir.empty())
     files.emplace(c.staticDir);
 
-  HttpsServer server(c.listenAddress, c.listenPort, cert, key, [&](const HttpQuery& q) {
-    if (auto answer = router.Handle(q))
-      return *answer;
-    if (files)
-      return files->Serve(q);
-    return HttpAnswer::Text(404, "no such function");
-  });
+  HttpsServer server(
+      c.listenAddress, c.listenPort, cert, key,
+      [&](const HttpQuery& q) {
+        if (auto answer = router.Handle(q))
+          return *answer;
+        if (files)
+          return files->Serve(q);
+        return HttpAnswer::Text(404, "no such function");
+      },
+      [&router](const HttpQuery& q) { return router.Writes(q); });
   const unsigned short port = server.port();
   WriteClientConfig(c, router.basePath(), port, trusted);
 
@@ -99,7 +102,7 @@ int Serve(const ServerConfig& c) {
             << threads << " threads; data in " << c.dataDir.string() << "\n"
             << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
             << std::endl;
-  server.Run(threads, c.blockingThreads);
+  server.Run(threads, c.readThreads, c.writeThreads);
   std::cerr << "pursuit-server: stopped\n";
   return 0;
 }

@@ -38,15 +38,17 @@ class HttpsServerTest : public ::testing::Test {
     std::ofstream(web / "pursuit.js.gz") << "gzipped js";
     std::ofstream(dir.path() / "secret.txt") << "outside";
     files.emplace(web);
-    server.emplace("127.0.0.1", 0, dir.path() / "cert.pem", dir.path() / "key.pem",
-                   [this](const HttpQuery& q) {
-                     if (q.target == "/echo")
-                       return HttpAnswer::Text(200, std::to_string(q.body.size()));
-                     if (q.target == "/wait")
-                       return Wait();
-                     return files->Serve(q);
-                   });
-    thread = std::thread([this] { server->Run(1, 2); });
+    server.emplace(
+        "127.0.0.1", 0, dir.path() / "cert.pem", dir.path() / "key.pem",
+        [this](const HttpQuery& q) {
+          if (q.target == "/echo")
+            return HttpAnswer::Text(200, std::to_string(q.body.size()));
+          if (q.target == "/wait")
+            return Wait();
+          return files->Serve(q);
+        },
+        [](const HttpQuery& q) { return q.target == "/wait"; });
+    thread = std::thread([this] { server->Run(1, 1, 1); });
     curl = curl_easy_init();
   }
   void TearDown() override {
@@ -135,9 +137,9 @@ TEST_F(HttpsServerTest, TheMadeCertificateVerifiesAndConnectionsAreKeptAlive) {
   EXPECT_EQ(Ask("/echo", {}, &huge).status, 413);
 }
 
-// The server runs on one network thread here: a handler that blocks must hold up only its own
-// connection, not the others.
-TEST_F(HttpsServerTest, AHandlerThatBlocksHoldsUpNoOtherConnection) {
+// One network thread, one read thread and one write thread here: a write that blocks, as one
+// waiting for its commit does, must hold up neither the other connections nor the reads.
+TEST_F(HttpsServerTest, AWriteThatBlocksHoldsUpNoOtherConnectionNorAnyRead) {
   std::string waited;
   std::thread slow([&] {
     CURL* other = curl_easy_init();
@@ -157,7 +159,7 @@ TEST_F(HttpsServerTest, AHandlerThatBlocksHoldsUpNoOtherConnection) {
   EXPECT_EQ(meanwhile.status, 200);
   Release();
   slow.join();
-  EXPECT_EQ(waited, "released");
+  EXPECT_EQ(waited, "released\n");
 }
 
 TEST_F(HttpsServerTest, StaticFilesComeWithTypesETagsAndGzip) {
