@@ -81,13 +81,16 @@ int Serve(const ServerConfig& c) {
   if (!c.staticDir.empty())
     files.emplace(c.staticDir);
 
-  HttpsServer server(c.listenAddress, c.listenPort, cert, key, [&](const HttpQuery& q) {
-    if (auto answer = router.Handle(q))
-      return *answer;
-    if (files)
-      return files->Serve(q);
-    return HttpAnswer::Text(404, "no such function");
-  });
+  HttpsServer server(
+      c.listenAddress, c.listenPort, cert, key,
+      [&](const HttpQuery& q) {
+        if (auto answer = router.Handle(q))
+          return *answer;
+        if (files)
+          return files->Serve(q);
+        return HttpAnswer::Text(404, "no such function");
+      },
+      [&router](const HttpQuery& q) { return router.Writes(q); });
   const unsigned short port = server.port();
   WriteClientConfig(c, router.basePath(), port, trusted);
 
@@ -103,7 +106,7 @@ int Serve(const ServerConfig& c) {
             << RedactedDatabaseUrl(c.database) << "\n"
             << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
             << std::endl;
-  server.Run(threads);
+  server.Run(threads, c.readThreads, c.writeThreads);
   std::cerr << "pursuit-server: stopped\n";
   return 0;
 }

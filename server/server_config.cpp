@@ -171,10 +171,10 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
     Fail(file.string() + ": not valid JSON");
   const std::string f = file.string();
   const std::string w = f + ": ";
-  OnlyKeys(
-      doc, w,
-      {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile", "publicAddress",
-       "database", "sqliteSynchronous", "threads", "minClientVersion", "rules"});
+  OnlyKeys(doc, w,
+           {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
+            "publicAddress", "database", "sqliteSynchronous", "threads", "readThreads",
+            "writeThreads", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -189,6 +189,8 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
   c.threads = static_cast<unsigned>(Whole(doc, w, "threads", 0, 1024));
+  c.readThreads = static_cast<unsigned>(Whole(doc, w, "readThreads", 1, 1024));
+  c.writeThreads = static_cast<unsigned>(Whole(doc, w, "writeThreads", 1, 4096));
   c.rules = ReadRules(Member(doc, w, "rules"), f);
   c.rules.minClientVersion = Text(doc, w, "minClientVersion");
   if (c.rules.minClientVersion.empty() ||

@@ -26,6 +26,10 @@ struct ServerConfig {
   std::string database = "sqlite:pursuit.db";
   std::string sqliteSynchronous = "full";
   unsigned threads = 0;  // 0: one per core
+  // Threads running the rules and storage of requests that read, and of those that write; a
+  // write holds its thread until its commit is on disk, and the waiting writes share a commit.
+  unsigned readThreads = 16;
+  unsigned writeThreads = 256;
   RuleSettings rules;
 };
 

@@ -25,19 +25,25 @@ class ApiRouter {
   // No answer: the path is none of the backend's (a static file may be).
   std::optional<HttpAnswer> Handle(const HttpQuery& query) const;
 
+  // Whether the query names a function that writes (and so waits for a commit). A function that
+  // reads may still write now and then (a game found over), as any handler may.
+  bool Writes(const HttpQuery& query) const;
+
   // The path prefix of every function, from the configured base address ("/api").
   const std::string& basePath() const { return basePath_; }
 
  private:
   using Args = std::vector<std::string>;
   using Handler = std::function<HttpAnswer(const Args& args, const std::string& body)>;
+  enum class Effect { reads, writes };
   struct Route {
     std::string method;
     std::vector<std::string> keys;
+    Effect effect;
     Handler handler;
   };
   void Add(const ClientConfig& client, const std::string& requestObject, const char* method,
-           Handler handler);
+           Effect effect, Handler handler);
 
   GameService& service_;
   std::function<bool()> healthy_;

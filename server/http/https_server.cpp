@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -43,8 +44,37 @@ http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version
   return res;
 }
 
-asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls,
-                              const HttpsServer::Handler& handler) {
+// Runs the handler on a pool of blocking-work threads and resumes the connection's coroutine on
+// its own executor once the answer is there: a handler waiting for a disk flush or a lock holds
+// a pool thread, never a network thread.
+asio::awaitable<HttpAnswer> Answer(asio::thread_pool& pool, const HttpsServer::Handler& handler,
+                                   const HttpQuery& query) {
+  co_return co_await asio::co_spawn(
+      pool,
+      [&]() -> asio::awaitable<HttpAnswer> {
+        try {
+          co_return handler(query);
+        } catch (const std::exception& e) {
+          std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200)
+                    << ": " << e.what() << "\n";
+          co_return HttpAnswer::Text(500, "internal error");
+        }
+      },
+      asio::use_awaitable);
+}
+
+// Reads and writes have pools of their own, so that a read never queues behind writes that
+// wait for their commit.
+struct BlockingPools {
+  BlockingPools(unsigned readThreads, unsigned writeThreads)
+      : reads(std::max(1u, readThreads)), writes(std::max(1u, writeThreads)) {}
+  asio::thread_pool reads;
+  asio::thread_pool writes;
+};
+
+asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPools& pools,
+                              const HttpsServer::Handler& handler,
+                              const HttpsServer::Classifier& writes) {
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
   beast::error_code ec;
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
@@ -72,16 +102,9 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls,
     HttpQuery query{std::string(req.method_string()), std::string(req.target()),
                     std::move(req.body()), std::string(req[http::field::accept_encoding]),
                     std::string(req[http::field::if_none_match])};
-    HttpAnswer answer;
-    try {
-      answer = handler(query);
-    } catch (const std::exception& e) {
-      std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200) << ": "
-                << e.what() << "\n";
-      answer = HttpAnswer::Text(500, "internal error");
-    }
-    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
-                          req.method() == http::verb::head);
+    auto res =
+        ToResponse(co_await Answer(writes(query) ? pools.writes : pools.reads, handler, query),
+                   req.version(), req.keep_alive(), req.method() == http::verb::head);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !res.keep_alive())
@@ -99,6 +122,9 @@ struct HttpsServer::Impl {
   tcp::acceptor acceptor{io};
   asio::signal_set signals{io, SIGINT, SIGTERM};
   Handler handler;
+  Classifier writes;
+  // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
+  std::optional<BlockingPools> pools;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
 
   asio::awaitable<void> Listen() {
@@ -112,7 +138,8 @@ struct HttpsServer::Impl {
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::move(socket), tls, handler), asio::detached);
+      asio::co_spawn(executor, Session(std::move(socket), tls, *pools, handler, writes),
+                     asio::detached);
     }
   }
 
@@ -130,9 +157,10 @@ struct HttpsServer::Impl {
 
 HttpsServer::HttpsServer(const std::string& address, unsigned short port,
                          const std::filesystem::path& certFile,
-                         const std::filesystem::path& keyFile, Handler handler)
+                         const std::filesystem::path& keyFile, Handler handler, Classifier writes)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
+  impl_->writes = std::move(writes);
   auto& tls = impl_->tls;
   tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                   ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
@@ -174,30 +202,40 @@ void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task)
       impl_->timers.emplace_back(std::make_unique<asio::steady_timer>(impl_->io)).get();
   asio::co_spawn(
       impl_->io,
-      [timer, period, task = std::move(task)]() -> asio::awaitable<void> {
+      [this, timer, period, task = std::move(task)]() -> asio::awaitable<void> {
         for (;;) {
           timer->expires_after(period);
           beast::error_code ec;
           co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
           if (ec)
             co_return;
-          try {
-            task();
-          } catch (const std::exception& e) {
-            std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
-          }
+          co_await asio::co_spawn(
+              impl_->pools->writes,
+              [&]() -> asio::awaitable<void> {
+                try {
+                  task();
+                } catch (const std::exception& e) {
+                  std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
+                }
+                co_return;
+              },
+              asio::use_awaitable);
         }
       },
       asio::detached);
 }
 
-void HttpsServer::Run(unsigned threads) {
+void HttpsServer::Run(unsigned threads, unsigned readThreads, unsigned writeThreads) {
+  impl_->pools.emplace(readThreads, writeThreads);
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < std::max(1u, threads); ++i)
     pool.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (auto& t : pool)
     t.join();
+  // A write under way finishes, and is committed, before Run returns.
+  impl_->pools->reads.join();
+  impl_->pools->writes.join();
 }
 
 void HttpsServer::Stop() {

@@ -6,7 +6,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine_harness.h"
@@ -36,16 +38,21 @@ class HttpsServerTest : public ::testing::Test {
     std::ofstream(web / "pursuit.js.gz") << "gzipped js";
     std::ofstream(dir.path() / "secret.txt") << "outside";
     files.emplace(web);
-    server.emplace("127.0.0.1", 0, dir.path() / "cert.pem", dir.path() / "key.pem",
-                   [this](const HttpQuery& q) {
-                     if (q.target == "/echo")
-                       return HttpAnswer::Text(200, std::to_string(q.body.size()));
-                     return files->Serve(q);
-                   });
-    thread = std::thread([this] { server->Run(2); });
+    server.emplace(
+        "127.0.0.1", 0, dir.path() / "cert.pem", dir.path() / "key.pem",
+        [this](const HttpQuery& q) {
+          if (q.target == "/echo")
+            return HttpAnswer::Text(200, std::to_string(q.body.size()));
+          if (q.target == "/wait")
+            return Wait();
+          return files->Serve(q);
+        },
+        [](const HttpQuery& q) { return q.target == "/wait"; });
+    thread = std::thread([this] { server->Run(1, 1, 1); });
     curl = curl_easy_init();
   }
   void TearDown() override {
+    Release();
     curl_easy_cleanup(curl);
     server->Stop();
     thread.join();
@@ -85,7 +92,29 @@ class HttpsServerTest : public ::testing::Test {
     return r;
   }
 
+  // A handler that holds its thread, as one waiting for a disk flush does, until released.
+  HttpAnswer Wait() {
+    std::unique_lock lock(waitMutex);
+    waiting = true;
+    waitChanged.notify_all();
+    waitChanged.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+    return HttpAnswer::Text(200, "released");
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(waitMutex);
+    return waitChanged.wait_for(lock, std::chrono::seconds(10), [this] { return waiting; });
+  }
+  void Release() {
+    std::lock_guard lock(waitMutex);
+    released = true;
+    waitChanged.notify_all();
+  }
+
   testing::TempDir dir;
+  std::mutex waitMutex;
+  std::condition_variable waitChanged;
+  bool waiting = false;
+  bool released = false;
   std::optional<StaticFiles> files;
   std::optional<HttpsServer> server;
   std::thread thread;
@@ -106,6 +135,31 @@ TEST_F(HttpsServerTest, TheMadeCertificateVerifiesAndConnectionsAreKeptAlive) {
   EXPECT_EQ(reused.connects, 0);  // the same connection again
   const std::string huge(64 * 1024, 'x');
   EXPECT_EQ(Ask("/echo", {}, &huge).status, 413);
+}
+
+// One network thread, one read thread and one write thread here: a write that blocks, as one
+// waiting for its commit does, must hold up neither the other connections nor the reads.
+TEST_F(HttpsServerTest, AWriteThatBlocksHoldsUpNoOtherConnectionNorAnyRead) {
+  std::string waited;
+  std::thread slow([&] {
+    CURL* other = curl_easy_init();
+    const std::string url = "https://127.0.0.1:" + std::to_string(server->port()) + "/wait";
+    curl_easy_setopt(other, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(other, CURLOPT_CAINFO, (dir.path() / "cert.pem").c_str());
+    curl_easy_setopt(other, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(other, CURLOPT_WRITEDATA, &waited);
+    curl_easy_setopt(other, CURLOPT_TIMEOUT, 30L);
+    curl_easy_perform(other);
+    curl_easy_cleanup(other);
+  });
+  ASSERT_TRUE(WaitEntered());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  const Reply meanwhile = Ask("/echo");
+  EXPECT_EQ(meanwhile.code, CURLE_OK) << curl_easy_strerror(meanwhile.code);
+  EXPECT_EQ(meanwhile.status, 200);
+  Release();
+  slow.join();
+  EXPECT_EQ(waited, "released\n");
 }
 
 TEST_F(HttpsServerTest, StaticFilesComeWithTypesETagsAndGzip) {

@@ -82,6 +82,8 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/rules/speedOfLight", 3, "rules.speedOfLight"},
       {"/rules/pingLifetime", nullptr, "rules.pingLifetime"},
       {"/threads", "four", "threads"},
+      {"/readThreads", 0, "readThreads"},
+      {"/writeThreads", nullptr, "writeThreads"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/database", "", "database"},
