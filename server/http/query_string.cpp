@@ -1,17 +1,9 @@
 #include "http/query_string.h"
 
+#include "protocol/hex_digit.h"
+
 namespace pursuit {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // '+' stays a plus: the client escapes a space as %20.
 std::optional<std::string> Decode(std::string_view text) {
@@ -24,8 +16,8 @@ std::optional<std::string> Decode(std::string_view text) {
     }
     if (i + 2 >= text.size())
       return std::nullopt;
-    const int hi = HexValue(text[i + 1]);
-    const int lo = HexValue(text[i + 2]);
+    const int hi = HexDigitValue(text[i + 1]);
+    const int lo = HexDigitValue(text[i + 2]);
     if (hi < 0 || lo < 0)
       return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);

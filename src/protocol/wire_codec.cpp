@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "protocol/answer_types.h"
 #include "protocol/wire_fields.h"
 
 namespace pursuit {
@@ -97,19 +98,7 @@ std::string EncodeBody(const StringMap& body) {
 
 #define PURSUIT_ANSWER_TYPE(T) template std::string AnswerText<T>(const std::optional<T>& answer);
 
-PURSUIT_ANSWER_TYPE(GameData)
-PURSUIT_ANSWER_TYPE(std::vector<ItemResponse>)
-PURSUIT_ANSWER_TYPE(StringMap)
-PURSUIT_ANSWER_TYPE(StringClass)
-PURSUIT_ANSWER_TYPE(TryCatchResponse)
-PURSUIT_ANSWER_TYPE(GameJoinResponse)
-PURSUIT_ANSWER_TYPE(PlayersInGameResponse)
-PURSUIT_ANSWER_TYPE(GameCreatedResponse)
-PURSUIT_ANSWER_TYPE(NearbyGamesResponse)
-PURSUIT_ANSWER_TYPE(StatsResponse)
-PURSUIT_ANSWER_TYPE(std::string)
-PURSUIT_ANSWER_TYPE(std::vector<Ping>)
-PURSUIT_ANSWER_TYPE(VersionResponse)
+PURSUIT_FOR_EACH_ANSWER_TYPE(PURSUIT_ANSWER_TYPE)
 
 #undef PURSUIT_ANSWER_TYPE
 
