@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
 #include "store/pg_schema.h"
+#include "store/stored_parameters.h"
 
 namespace pursuit {
 namespace {
@@ -200,21 +200,6 @@ PgParam P(const std::optional<UtcInstant>& value) {
 }
 PgParam P(GameStatus status) {
   return P(static_cast<std::int32_t>(status));
-}
-
-std::string EncodeParameters(const StringMap& parameters) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : parameters)
-    doc[key] = value;
-  return doc.dump();
-}
-
-StringMap DecodeParameters(const std::string& text) {
-  StringMap parameters;
-  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
-  for (const auto& [key, value] : doc.items())
-    parameters.Set(key, value.get<std::string>());
-  return parameters;
 }
 
 // Reads the columns of one row left to right.

@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <utility>
+
+#include "store/stored_parameters.h"
 
 namespace pursuit {
 namespace {
@@ -15,21 +16,6 @@ std::int64_t Micros(UtcInstant t) {
 }
 UtcInstant Instant(std::int64_t micros) {
   return UtcInstant(std::chrono::microseconds(micros));
-}
-
-std::string EncodeParameters(const StringMap& parameters) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : parameters)
-    doc[key] = value;
-  return doc.dump();
-}
-
-StringMap DecodeParameters(const std::string& text) {
-  StringMap parameters;
-  const auto doc = nlohmann::ordered_json::parse(text);
-  for (const auto& [key, value] : doc.items())
-    parameters.Set(key, value.get<std::string>());
-  return parameters;
 }
 
 // Each version's statements, applied in order to bring a file up to kSchemaVersion.
