@@ -29,6 +29,9 @@ using namespace std::chrono_literals;
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kIdleTimeout = 75s;  // longer than any client's poll period
 constexpr auto kWriteTimeout = 30s;
+// After refusing a body that is too large: how long and how much of the rest is still taken in.
+constexpr auto kDrainTimeout = 2s;
+constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
 
 http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
                                              bool head) {
@@ -72,6 +75,21 @@ struct BlockingPools {
   asio::thread_pool writes;
 };
 
+// A lingering close: a client still sending the body we refused must get to read the refusal.
+// Closing a socket with unread data resets the connection, and the reset can overtake the
+// answer, so what the client still sends is taken in and dropped, briefly and up to a bound.
+asio::awaitable<void> DrainBriefly(beast::ssl_stream<beast::tcp_stream>& stream) {
+  beast::get_lowest_layer(stream).expires_after(kDrainTimeout);
+  std::vector<char> scratch(16 * 1024);
+  beast::error_code ec;
+  std::size_t taken = 0;
+  while (taken < kMaxDrainBytes && !ec) {
+    const std::size_t n = co_await stream.async_read_some(
+        asio::buffer(scratch), asio::redirect_error(asio::use_awaitable, ec));
+    taken += n;
+  }
+}
+
 asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPools& pools,
                               const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& writes) {
@@ -94,6 +112,8 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPoo
       auto res = ToResponse(HttpAnswer::Text(413, "body too large"), 11, false, false);
       beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
       co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+      if (!ec)
+        co_await DrainBriefly(stream);
       break;
     }
     if (ec)
