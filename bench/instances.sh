@@ -87,17 +87,7 @@ pg_cpu_seconds() {
   echo "$ticks $(getconf CLK_TCK)" | awk '{printf "%.2f", $1 / $2}'
 }
 
-listening_at() {  # log file
-  for _ in $(seq 1 150); do
-    local origin
-    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
-    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
-    sleep 0.2
-  done
-  echo "instances.sh: no server listening; its log $1 says:" >&2
-  cat "$1" >&2
-  exit 1
-}
+source bench/load/listening_at.sh
 
 urls=()
 server_pids=()

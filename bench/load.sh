@@ -73,19 +73,7 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-# Both servers print "listening on https://ADDR:PORT" once they accept connections; they are
-# started on port 0, and that line says which port they got.
-listening_at() {  # log file
-  for _ in $(seq 1 150); do
-    local origin
-    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
-    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
-    sleep 0.2
-  done
-  echo "load.sh: no server listening; its log $1 says:" >&2
-  cat "$1" >&2
-  exit 1
-}
+source bench/load/listening_at.sh
 
 urls=()
 server_pids=()

@@ -1,0 +1,14 @@
+# Sourced by the load benchmarks. pursuit-server and pursuit-bare-server print
+# "listening on https://ADDR:PORT" once they accept connections; they are started on port 0,
+# and that line says which port they got. Prints the origin, or ends the run with the log.
+listening_at() {  # log file
+  for _ in $(seq 1 150); do
+    local origin
+    origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$1" 2>/dev/null)"
+    if [ -n "$origin" ]; then echo "$origin"; return 0; fi
+    sleep 0.2
+  done
+  echo "$(basename "$0"): no server listening; its log $1 says:" >&2
+  cat "$1" >&2
+  exit 1
+}
