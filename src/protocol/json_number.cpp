@@ -9,15 +9,6 @@
 #include <nlohmann/json.hpp>
 
 namespace pursuit {
-namespace {
-
-// The float's fewest digits go out in the layout the answers have always had: read as a
-// double and written by nlohmann's shortest form for doubles, "1.0", "0.0001", "1e-05".
-void AppendFloatDigits(std::string& out, const char* text) {
-  AppendJsonNumber(out, std::strtod(text, nullptr));
-}
-
-}  // namespace
 
 void AppendJsonNumberByPrintf(std::string& out, float value) {
   if (!std::isfinite(value)) {
@@ -31,21 +22,29 @@ void AppendJsonNumberByPrintf(std::string& out, float value) {
     if (std::strtof(text, nullptr) == value)
       break;
   }
-  AppendFloatDigits(out, text);
+  // Read as a double and written as nlohmann writes that double: the answers' layout.
+  AppendJsonNumber(out, std::strtod(text, nullptr));
 }
 
 #if defined(__cpp_lib_to_chars)
 void AppendJsonNumber(std::string& out, float value) {
-  // Below a power of two the floats lie twice as close as above it, and there the fewest
-  // correctly rounded digits can be one more than the shortest text that reads back
-  // (1.54742505e+26, not 1.5474251e+26, for 2^87): those keep the C library's digits.
-  if (!std::isfinite(value) || (std::bit_cast<std::uint32_t>(value) & 0x7FFFFFu) == 0) {
-    AppendJsonNumberByPrintf(out, value);
+  if (!std::isfinite(value)) {
+    out += '0';
     return;
   }
   char text[32];
   *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific).ptr = 0;
-  AppendFloatDigits(out, text);
+  const double digits = std::strtod(text, nullptr);
+  // Below a power of two the floats lie twice as close as above it, and there the fewest
+  // correctly rounded digits can be one more than the shortest text that reads back
+  // (1.54742505e+26, not 1.5474251e+26, for 2^87): unless the shortest is exact (1, 0.5, 0),
+  // those keep the C library's digits.
+  if ((std::bit_cast<std::uint32_t>(value) & 0x7FFFFFu) == 0 &&
+      digits != static_cast<double>(value)) {
+    AppendJsonNumberByPrintf(out, value);
+    return;
+  }
+  AppendJsonNumber(out, digits);
 }
 #else
 void AppendJsonNumber(std::string& out, float value) {
