@@ -33,8 +33,10 @@ void AppendJsonNumber(std::string& out, float value) {
     return;
   }
   char text[32];
-  *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific).ptr = 0;
-  const double digits = std::strtod(text, nullptr);
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  double digits = 0;
+  std::from_chars(text, end, digits, std::chars_format::scientific);
   // Below a power of two the floats lie twice as close as above it, and there the fewest
   // correctly rounded digits can be one more than the shortest text that reads back
   // (1.54742505e+26, not 1.5474251e+26, for 2^87): unless the shortest is exact (1, 0.5, 0),
