@@ -1,7 +1,7 @@
 // Numbers in the backend's answers, appended to the answer being built, in the texts the
 // answers have always had. A 32-bit float: its fewest digits that read back as it (37.77412, not
-// 37.77412033081055), read as a double and written as nlohmann writes that double, so that a few
-// in a hundred come out longer (0.0010412004999999999). A double: nlohmann's text. Always with a
+// 37.77412033081055), read as a double and written as nlohmann writes that double, so that about 7
+// in 1,000 come out longer (0.0010412004999999999). A double: nlohmann's text. Always with a
 // fraction or an exponent: "1.0", "-0.0", "0.0001", "1e-05", "1.5e+20" (fixed from 10^-4 up to
 // 10^15). NaN and the infinities have no JSON form: a float is written "0", a double "0.0".
 #pragma once

@@ -53,8 +53,8 @@ const FloatCase kFloatCases[] = {
     // 1.5474251e+26 would.
     {1.5474250596e26f, "1.54742505e+26"},
     {0.5f, "0.5"},
-    // The float's shortest digits read as a double and written as that double's text: a few
-    // in a hundred come out longer than the float's own shortest (0.0010412005 here).
+    // The float's shortest digits read as a double and written as that double's text: about 7
+    // in 1,000 come out longer than the float's own shortest (0.0010412005 here).
     {std::bit_cast<float>(982022372u), "0.0010412004999999999"},
     {std::bit_cast<float>(133369u), "1.8688999999999998e-40"},
     {1024.0f, "1024.0"},
