@@ -4,6 +4,7 @@
 // limit, are skipped without building anything. Reading members in text order is what lets the
 // later of two members that land on the same field win, including members that differ only in
 // letter case.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,21 +64,34 @@ struct FrameOps {
   Slot (*next)(Frame&);                   // where the next member value or element goes
 };
 
+// Trivially constructible, so that the decoder's stack of frames costs nothing until a
+// container opens.
 struct Frame {
-  Frame(const FrameOps* o, void* t) : ops(o), target(t) {}
+  Frame() = default;
+  Frame(const FrameOps* o, void* t)
+      : ops(o),
+        target(t),
+        slot{},
+        guess(0),
+        left(std::numeric_limits<std::size_t>::max()),
+        sharedLeft(nullptr),
+        dropped(nullptr),
+        key(nullptr) {}
 
   const FrameOps* ops;
   void* target;  // the record, the list or the map being filled
-  Slot slot{};   // record: the field the last key named
+  Slot slot;     // record: the field the last key named
   // Record: the field after the one matched last, tried first (members mostly come in the
   // same order in every element).
-  std::size_t guess = 0;
+  std::size_t guess;
   // List: how many more elements may be built, here or, for a limit shared by several lists,
   // at sharedLeft. Map: the most keys.
-  std::size_t left = std::numeric_limits<std::size_t>::max();
-  std::size_t* sharedLeft = nullptr;
-  std::size_t* dropped = nullptr;  // where elements past the limit are counted
-  std::string key;                 // map: the key of the value that follows
+  std::size_t left;
+  std::size_t* sharedLeft;
+  std::size_t* dropped;  // where elements past the limit are counted
+  // Map: the key of the value that follows. Maps hold only scalars, so one open map at a time
+  // owns the decoder's key buffer.
+  std::string* key;
 };
 
 template <class T, class = void>
@@ -320,13 +334,13 @@ struct MapValue : Refuse<MapValue> {
   static void Put(void* t, std::string value) {
     Frame& f = *static_cast<Frame*>(t);
     StringMap& map = Map(f);
-    if (map.size() >= f.left && !map.Contains(f.key)) {
+    if (map.size() >= f.left && !map.Contains(*f.key)) {
       ++*f.dropped;
       return;
     }
-    map.Set(std::move(f.key), std::move(value));  // the next member brings a new key
+    map.Set(std::move(*f.key), std::move(value));  // the next member brings a new key
   }
-  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(static_cast<Frame*>(t)->key); }
+  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(*static_cast<Frame*>(t)->key); }
   static void Integer(void* t, std::int64_t v) { Put(t, std::to_string(v)); }
   static void Unsigned(void* t, std::uint64_t v) { Put(t, std::to_string(v)); }
   static void Floating(void* t, double, const std::string& text) { Put(t, text); }
@@ -336,7 +350,7 @@ struct MapValue : Refuse<MapValue> {
 template <>
 struct Value<StringMap> : Refuse<Value<StringMap>> {
   static constexpr const char* kExpected = "an object";
-  static void Key(Frame& f, std::string& key) { f.key.assign(key); }
+  static void Key(Frame& f, std::string& key) { f.key->assign(key); }
   // The frame stays in place while its scalar value is handled.
   static Slot Next(Frame& f) { return {&kValueOps<MapValue>, &f}; }
   static Frame Object(void* t, AnswerDecoder& d);
@@ -365,9 +379,7 @@ struct Root {
 
 class AnswerDecoder {
  public:
-  AnswerDecoder(Slot root, const AnswerLimits& limits) : root_(root), limits_(limits) {
-    stack_.reserve(8);  // the records nest five deep; deeper members only pass by, skipped
-  }
+  AnswerDecoder(Slot root, const AnswerLimits& limits) : root_(root), limits_(limits) {}
 
   bool null() {
     const Slot s = Next();
@@ -406,11 +418,12 @@ class AnswerDecoder {
     return true;
   }
   bool key(json::string_t& k) {
-    stack_.back().ops->key(stack_.back(), k);
+    Frame& top = stack_[depth_ - 1];
+    top.ops->key(top, k);
     return true;
   }
   bool end_object() {
-    stack_.pop_back();
+    --depth_;
     return true;
   }
   bool start_array(std::size_t) {
@@ -419,7 +432,7 @@ class AnswerDecoder {
     return true;
   }
   bool end_array() {
-    stack_.pop_back();
+    --depth_;
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -433,6 +446,7 @@ class AnswerDecoder {
     if constexpr (std::is_same_v<T, StringMap>) {
       f.left = limits_.parameters;
       f.dropped = &droppedParameters;
+      f.key = &mapKey_;
     } else if constexpr (std::is_same_v<T, TimeLocation>) {
       f.sharedLeft = &pathPointsLeft_;
       f.dropped = &droppedPathPoints;
@@ -456,18 +470,27 @@ class AnswerDecoder {
   std::size_t droppedParameters = 0;
 
  private:
-  Slot Next() { return stack_.empty() ? root_ : stack_.back().ops->next(stack_.back()); }
-  void Open(Frame f) {
-    if (stack_.size() >= kMaxAnswerDepth)
+  Slot Next() {
+    if (depth_ == 0)
+      return root_;
+    Frame& top = stack_[depth_ - 1];
+    return top.ops->next(top);
+  }
+  void Open(const Frame& f) {
+    if (depth_ >= kMaxAnswerDepth)
       throw DecodeFailure("the answer nests deeper than " + std::to_string(kMaxAnswerDepth) +
                           " levels");
-    stack_.push_back(std::move(f));
+    stack_[depth_++] = f;
   }
 
   Slot root_;
   const AnswerLimits& limits_;
   std::size_t pathPointsLeft_ = limits_.pathPoints;  // one budget for every player's path
-  std::vector<Frame> stack_;
+  std::string mapKey_;
+  // In place, as deep as an answer may nest: no allocation for the stack of open frames.
+  static_assert(std::is_trivially_default_constructible_v<Frame>);
+  std::array<Frame, kMaxAnswerDepth> stack_;
+  std::size_t depth_ = 0;
 };
 
 template <class T>
