@@ -6,7 +6,6 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "game/disappering_text.h"
 #include "game/item_controller.h"
@@ -217,23 +216,41 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
     SetLabel(CountdownDescription, "Outlaw's Reveal Countdown");
   }
 
-  // The ids the answer lists, gathered once: a marker's test is a lookup, not a walk of the list.
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(list.size());
-  for (const Player& p : list) {
-    if (p.id)
-      listed.insert(*p.id);
+  // Each player's marker is found once, through an index of the markers by id (the first of
+  // each id, as a walk from the front finds it): one lookup per player, not a walk of the list.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string_view, std::size_t> markerAt;
+  markerAt.reserve(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i])
+      markerAt.try_emplace(players[i]->id, i);
+  }
+  std::vector<std::size_t> markerOf(list.size(), kNone);
+  std::vector<bool> listed(players.size(), false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto found = markerAt.find(list[i].id ? std::string_view(*list[i].id) : "");
+    if (found == markerAt.end())
+      continue;
+    markerOf[i] = found->second;
+    // A player without an id names no marker (its lookup is by "").
+    if (list[i].id)
+      listed[found->second] = true;
   }
   // A marker destroyed from elsewhere reads as not set and drops out as well.
-  std::erase_if(players, [&](const auto& marker) {
-    if (!marker)
-      return true;
-    if (listed.count(marker->id))
-      return false;
-    log().Warning("DESTORYING " + marker->id);
-    marker->gameObject().Destroy();
-    return true;
-  });
+  std::vector<PlayerController*> kept(players.size(), nullptr);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (!players[i])
+      continue;
+    if (!listed[i]) {
+      log().Warning("DESTORYING " + players[i]->id);
+      players[i]->gameObject().Destroy();
+      continue;
+    }
+    kept[i] = players[i];
+    players[left++] = players[i];
+  }
+  players.resize(left);
 
   float g = 0;
   if (me && me->outOfBounds == 1 && !gameOver) {
@@ -246,39 +263,45 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
   if (borderSprite)
     borderSprite->color = {1, g, 0, 0.3f};
 
-  // Markers by player id, the first of each id as a walk from the front finds it.
-  std::unordered_map<std::string_view, PlayerController*> markerById;
-  markerById.reserve(players.size() + list.size());
-  for (PlayerController* marker : players)
-    markerById.try_emplace(marker->id, marker);
-  const std::string* revealText = nullptr;
-  for (const Player& p : list) {
-    const std::string pid = p.id.value_or("");
-    auto found = markerById.find(pid);
-    if (found == markerById.end()) {
-      const std::size_t before = players.size();
-      CreatePlayer(*gameData, p);
-      if (players.size() > before)
-        found = markerById.try_emplace(players.back()->id, players.back()).first;
+  // Markers made for this answer, for a later player of the same id.
+  std::unordered_map<std::string_view, PlayerController*> made;
+  std::optional<double> revealTime;
+  const Sprite* ghost = nullptr;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Player& p = list[i];
+    PlayerController* m = markerOf[i] == kNone ? nullptr : kept[markerOf[i]];
+    if (!m) {
+      const std::string_view pid = p.id ? std::string_view(*p.id) : "";
+      const auto found = made.find(pid);
+      if (found != made.end()) {
+        m = found->second;
+      } else {
+        const std::size_t before = players.size();
+        CreatePlayer(*gameData, p);
+        if (players.size() > before)
+          m = made.try_emplace(players.back()->id, players.back()).first->second;
+      }
     }
-    PlayerController* m = found == markerById.end() ? nullptr : found->second;
     if (!m)
       return;
     m->isDead = p.isDead;
     if (p.isDead == 1) {
-      if (SpriteRenderer* body = m->GetSpriteRenderer())
-        body->sprite = engine().resources().LoadSprite(kGhostSprite);
+      if (SpriteRenderer* body = m->GetSpriteRenderer()) {
+        if (!ghost)
+          ghost = engine().resources().LoadSprite(kGhostSprite);
+        body->sprite = ghost;
+      }
     }
     m->speed = p.speed;
     const Vec3 W = WorldPosition(p.latitude, p.longitude);
-    if (!revealText) {
-      revealText = session().parameters->Find("paramRevealTime");
+    if (!revealTime) {
+      const std::string* revealText = session().parameters->Find("paramRevealTime");
       if (!revealText)
         return;
+      revealTime = ParseEitherDecimal(*revealText);
+      if (!revealTime)
+        return;
     }
-    const auto revealTime = ParseEitherDecimal(*revealText);
-    if (!revealTime)
-      return;
     const double R = *revealTime;
     if (p.playertype == PlayerType::bountyHunter || (me && me->playertype == PlayerType::outlaw)) {
       m->Move({W.x, W.y});
@@ -320,49 +343,58 @@ void ClientScript::CreatePlayer(const GameData& /*gameData*/, const Player& play
 }
 
 void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& itemsFromServer) {
+  const std::optional<std::string>& me = session().ID;
   std::int32_t held = 0;
   for (const ItemResponse& item : itemsInGame)
-    held += HoldsUnused(item, session().ID) ? 1 : 0;
+    held += HoldsUnused(item, me) ? 1 : 0;
   session().itemCount = held;
   if (numberUpdatePlayer == 0)
     return;
   log().Info("In Update items");
-  itemsInGame = itemsFromServer.value_or(std::vector<ItemResponse>{});
+  // Assigned over the old list: its elements' strings keep their buffers from poll to poll.
+  if (itemsFromServer)
+    itemsInGame = *itemsFromServer;
+  else
+    itemsInGame.clear();
 
-  // Each id is turned into text once; markers and activated items are looked up in sets of
-  // views instead of walking one list per element of the other.
-  std::unordered_set<std::string_view> shown;
-  shown.reserve(items.size());
-  for (const auto& marker : items) {
-    if (marker)
-      shown.insert(marker->itemId);
+  // Markers by id, each id compared as text in a fixed buffer; a marker that an activated item
+  // names is kept, instead of walking one list per element of the other.
+  std::unordered_map<std::string_view, std::size_t> markerAt;
+  markerAt.reserve(items.size() + itemsInGame.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i])
+      markerAt.try_emplace(items[i]->itemId, i);
   }
-  std::vector<std::string> activeIds;
-  activeIds.reserve(itemsInGame.size());  // the views below stay valid
-  std::unordered_set<std::string_view> active;
-  active.reserve(itemsInGame.size());
+  std::vector<bool> kept(items.size(), false);
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
-    holds = holds || HoldsUnused(item, session().ID);
+    holds = holds || HoldsUnused(item, me);
     if (item.activated != 1)
       continue;
-    const std::string& text = activeIds.emplace_back(item.itemId.ToString());
-    if (!shown.count(text)) {
-      const std::size_t before = items.size();
-      CreateItem(item);
-      if (items.size() > before)
-        shown.insert(items.back()->itemId);
+    const Uuid::Text text = item.itemId.ToText();
+    const auto found = markerAt.find(std::string_view(text.data(), text.size()));
+    if (found != markerAt.end()) {
+      kept[found->second] = true;
+      continue;
     }
-    active.insert(text);
+    const std::size_t before = items.size();
+    CreateItem(item);
+    if (items.size() > before) {
+      markerAt.try_emplace(items.back()->itemId, before);
+      kept.push_back(true);
+    }
   }
-  std::erase_if(items, [&](const auto& marker) {
-    if (!marker)
-      return true;
-    if (active.count(marker->itemId))
-      return false;
-    marker->gameObject().Destroy();
-    return true;
-  });
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i])
+      continue;
+    if (!kept[i]) {
+      items[i]->gameObject().Destroy();
+      continue;
+    }
+    items[left++] = items[i];
+  }
+  items.resize(left);
   if (!itemButton)
     return;
   if (holds) {

@@ -4,8 +4,11 @@
 // limit, are skipped without building anything. Reading members in text order is what lets the
 // later of two members that land on the same field win, including members that differ only in
 // letter case.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -63,21 +66,36 @@ struct FrameOps {
   Slot (*next)(Frame&);                   // where the next member value or element goes
 };
 
+// Trivially constructible, so that the decoder's stack of frames costs nothing until a
+// container opens.
 struct Frame {
-  Frame(const FrameOps* o, void* t) : ops(o), target(t) {}
+  Frame() = default;
+  Frame(const FrameOps* o, void* t)
+      : ops(o),
+        target(t),
+        slot{},
+        guess(0),
+        left(std::numeric_limits<std::size_t>::max()),
+        sharedLeft(nullptr),
+        dropped(nullptr),
+        key(nullptr),
+        object(false) {}
 
   const FrameOps* ops;
   void* target;  // the record, the list or the map being filled
-  Slot slot{};   // record: the field the last key named
+  Slot slot;     // record: the field the last key named
   // Record: the field after the one matched last, tried first (members mostly come in the
   // same order in every element).
-  std::size_t guess = 0;
+  std::size_t guess;
   // List: how many more elements may be built, here or, for a limit shared by several lists,
   // at sharedLeft. Map: the most keys.
-  std::size_t left = std::numeric_limits<std::size_t>::max();
-  std::size_t* sharedLeft = nullptr;
-  std::size_t* dropped = nullptr;  // where elements past the limit are counted
-  std::string key;                 // map: the key of the value that follows
+  std::size_t left;
+  std::size_t* sharedLeft;
+  std::size_t* dropped;  // where elements past the limit are counted
+  // Map: the key of the value that follows. Maps hold only scalars, so one open map at a time
+  // owns the decoder's key buffer.
+  std::string* key;
+  bool object;  // an object, else an array
 };
 
 template <class T, class = void>
@@ -320,13 +338,13 @@ struct MapValue : Refuse<MapValue> {
   static void Put(void* t, std::string value) {
     Frame& f = *static_cast<Frame*>(t);
     StringMap& map = Map(f);
-    if (map.size() >= f.left && !map.Contains(f.key)) {
+    if (map.size() >= f.left && !map.Contains(*f.key)) {
       ++*f.dropped;
       return;
     }
-    map.Set(std::move(f.key), std::move(value));  // the next member brings a new key
+    map.Set(std::move(*f.key), std::move(value));  // the next member brings a new key
   }
-  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(static_cast<Frame*>(t)->key); }
+  static void Null(void* t) { Map(*static_cast<Frame*>(t)).Erase(*static_cast<Frame*>(t)->key); }
   static void Integer(void* t, std::int64_t v) { Put(t, std::to_string(v)); }
   static void Unsigned(void* t, std::uint64_t v) { Put(t, std::to_string(v)); }
   static void Floating(void* t, double, const std::string& text) { Put(t, text); }
@@ -336,7 +354,7 @@ struct MapValue : Refuse<MapValue> {
 template <>
 struct Value<StringMap> : Refuse<Value<StringMap>> {
   static constexpr const char* kExpected = "an object";
-  static void Key(Frame& f, std::string& key) { f.key.assign(key); }
+  static void Key(Frame& f, std::string& key) { f.key->assign(key); }
   // The frame stays in place while its scalar value is handled.
   static Slot Next(Frame& f) { return {&kValueOps<MapValue>, &f}; }
   static Frame Object(void* t, AnswerDecoder& d);
@@ -363,65 +381,168 @@ struct Root {
 
 // --- The SAX handler. ------------------------------------------------------------------------
 
-class AnswerDecoder {
+// Where the tokenizer is in the body. The tokenizer keeps every byte it reads since its last
+// string or number (for its error messages), so a long run of brackets, braces, commas and
+// literals would cost it a copy of the run: past kLongestRun such bytes the decoder stops it
+// and starts a new one where it stopped, after a short prefix that reopens the containers
+// that are open (their events are not passed on).
+struct BodyCursor {
+  const char* at;  // the next byte the tokenizer reads
+  const char* end;
+};
+
+// The prefix, then the body from the cursor on; keeps the cursor up to date.
+class BodyIterator {
  public:
-  AnswerDecoder(Slot root, const AnswerLimits& limits) : root_(root), limits_(limits) {
-    stack_.reserve(8);  // the records nest five deep; deeper members only pass by, skipped
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  BodyIterator() = default;
+  BodyIterator(std::string_view prefix, BodyCursor* body)
+      : p_(prefix.data()), stop_(prefix.data() + prefix.size()), body_(body) {
+    if (prefix.empty())
+      Enter();
+  }
+  const char& operator*() const { return *p_; }
+  BodyIterator& operator++() {
+    ++p_;
+    if (inBody_)
+      body_->at = p_;
+    else if (p_ == stop_)
+      Enter();
+    return *this;
+  }
+  // Only ever compared with the end, a placeholder.
+  bool operator!=(const BodyIterator&) const { return p_ != stop_; }
+  bool operator==(const BodyIterator& o) const { return !(*this != o); }
+
+ private:
+  void Enter() {
+    p_ = body_->at;
+    stop_ = body_->end;
+    inBody_ = true;
   }
 
+  const char* p_ = nullptr;
+  const char* stop_ = nullptr;
+  BodyCursor* body_ = nullptr;
+  bool inBody_ = false;
+};
+
+class AnswerDecoder {
+ public:
+  static constexpr std::ptrdiff_t kLongestRun = 4096;
+
+  AnswerDecoder(Slot root, const AnswerLimits& limits, const BodyCursor& cursor)
+      : root_(root), limits_(limits), cursor_(cursor), lastValue_(cursor.at) {}
+
   bool null() {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->null(s.target);
-    return true;
+    return Continue(false);
   }
   bool boolean(bool v) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->boolean(s.target, v);
-    return true;
+    return Continue(false);
   }
   bool number_integer(json::number_integer_t v) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->integer(s.target, v);
-    return true;
+    return ValueSeen();
   }
   bool number_unsigned(json::number_unsigned_t v) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->unsignedInteger(s.target, v);
-    return true;
+    return ValueSeen();
   }
   bool number_float(json::number_float_t v, const json::string_t& text) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->floating(s.target, v, text);
-    return true;
+    return ValueSeen();
   }
   bool string(json::string_t& v) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
     s.ops->string(s.target, v);
-    return true;
+    return ValueSeen();
   }
   bool binary(json::binary_t&) { return false; }  // text JSON has none
   bool start_object(std::size_t) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
-    Open(s.ops->object(s.target, *this));
-    return true;
+    Open(s.ops->object(s.target, *this), true);
+    return Continue(true);
   }
   bool key(json::string_t& k) {
-    stack_.back().ops->key(stack_.back(), k);
-    return true;
+    if (Replayed())
+      return true;
+    Frame& top = stack_[depth_ - 1];
+    top.ops->key(top, k);
+    return ValueSeen();
   }
   bool end_object() {
-    stack_.pop_back();
-    return true;
+    if (Replayed())
+      return true;
+    --depth_;
+    return Continue(false);
   }
   bool start_array(std::size_t) {
+    if (Replayed())
+      return true;
     const Slot s = Next();
-    Open(s.ops->array(s.target, *this));
-    return true;
+    Open(s.ops->array(s.target, *this), false);
+    return Continue(true);
   }
   bool end_array() {
-    stack_.pop_back();
+    if (Replayed())
+      return true;
+    --depth_;
+    return Continue(false);
+  }
+
+  // After the tokenizer stopped for a new start: the prefix that reopens the open containers
+  // (with a placeholder member or element where one has been read), its events to pass over.
+  bool TakeRestart(std::string& prefix) {
+    if (!restart_)
+      return false;
+    restart_ = false;
+    prefix.clear();
+    replay_ = 0;
+    for (std::size_t i = 0; i < depth_; ++i) {
+      const bool object = stack_[i].object;
+      if (i + 1 < depth_ || !stoppedOnOpen_) {
+        // Inside a member or element; at the top, after one.
+        prefix += object ? "{\"\":" : "[";
+        replay_ += object ? 2 : 1;
+        if (i + 1 == depth_) {
+          prefix += '0';
+          ++replay_;
+        }
+      } else {
+        prefix += object ? '{' : '[';
+        ++replay_;
+      }
+    }
+    lastValue_ = cursor_.at;
     return true;
   }
+
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
     error = e.what();
     return false;
@@ -433,6 +554,7 @@ class AnswerDecoder {
     if constexpr (std::is_same_v<T, StringMap>) {
       f.left = limits_.parameters;
       f.dropped = &droppedParameters;
+      f.key = &mapKey_;
     } else if constexpr (std::is_same_v<T, TimeLocation>) {
       f.sharedLeft = &pathPointsLeft_;
       f.dropped = &droppedPathPoints;
@@ -456,18 +578,52 @@ class AnswerDecoder {
   std::size_t droppedParameters = 0;
 
  private:
-  Slot Next() { return stack_.empty() ? root_ : stack_.back().ops->next(stack_.back()); }
-  void Open(Frame f) {
-    if (stack_.size() >= kMaxAnswerDepth)
+  bool Replayed() {
+    if (replay_ == 0)
+      return false;
+    --replay_;
+    return true;
+  }
+  // The tokenizer has started its record of bytes anew.
+  bool ValueSeen() {
+    lastValue_ = cursor_.at;
+    return true;
+  }
+  // After an event that is no string or number: false stops the tokenizer for a new start.
+  bool Continue(bool opened) {
+    if (depth_ == 0 || cursor_.at - lastValue_ <= kLongestRun)
+      return true;
+    restart_ = true;
+    stoppedOnOpen_ = opened;
+    return false;
+  }
+  Slot Next() {
+    if (depth_ == 0)
+      return root_;
+    Frame& top = stack_[depth_ - 1];
+    return top.ops->next(top);
+  }
+  void Open(const Frame& f, bool object) {
+    if (depth_ >= kMaxAnswerDepth)
       throw DecodeFailure("the answer nests deeper than " + std::to_string(kMaxAnswerDepth) +
                           " levels");
-    stack_.push_back(std::move(f));
+    stack_[depth_] = f;
+    stack_[depth_++].object = object;
   }
 
   Slot root_;
   const AnswerLimits& limits_;
   std::size_t pathPointsLeft_ = limits_.pathPoints;  // one budget for every player's path
-  std::vector<Frame> stack_;
+  std::string mapKey_;
+  // In place, as deep as an answer may nest: no allocation for the stack of open frames.
+  static_assert(std::is_trivially_default_constructible_v<Frame>);
+  std::array<Frame, kMaxAnswerDepth> stack_;
+  std::size_t depth_ = 0;
+  const BodyCursor& cursor_;
+  const char* lastValue_;   // where the tokenizer last started its record of bytes
+  std::size_t replay_ = 0;  // events of the restart prefix still to pass over
+  bool restart_ = false;
+  bool stoppedOnOpen_ = false;  // stopped on the event that opened the top container
 };
 
 template <class T>
@@ -512,12 +668,20 @@ Decoded<T> DecodeAnswer(std::string_view body, const AnswerLimits& limits) {
     mended = ToUtf8Text(body);
     body = mended;
   }
-  AnswerDecoder decoder({&kValueOps<Root<T>>, &result.value}, limits);
+  BodyCursor cursor{body.data(), body.data() + body.size()};
+  AnswerDecoder decoder({&kValueOps<Root<T>>, &result.value}, limits, cursor);
+  std::string prefix;
   try {
-    if (!json::sax_parse(body.begin(), body.end(), &decoder)) {
-      result.value.reset();
-      result.error = decoder.error.empty() ? "the answer is not JSON" : decoder.error;
-      return result;
+    for (;;) {
+      const bool parsed = json::sax_parse(BodyIterator(prefix, &cursor), BodyIterator(), &decoder);
+      if (decoder.TakeRestart(prefix))
+        continue;
+      if (!parsed) {
+        result.value.reset();
+        result.error = decoder.error.empty() ? "the answer is not JSON" : decoder.error;
+        return result;
+      }
+      break;
     }
   } catch (const DecodeFailure& e) {
     result.value.reset();

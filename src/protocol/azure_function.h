@@ -3,7 +3,6 @@
 #pragma once
 
 #include <concepts>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +55,9 @@ struct AzureFunction {
   std::optional<std::string> Url(const std::vector<RestArgument>& arguments) const;
 
  private:
-  std::string Build(const std::function<std::string(std::size_t)>& value) const;
+  // appendValue(out, i) writes the value of key i; valueBytes is a guess of their length.
+  template <class AppendValue>
+  std::string Build(AppendValue&& appendValue, std::size_t valueBytes) const;
 };
 
 }  // namespace pursuit

@@ -8,5 +8,7 @@ namespace pursuit {
 
 // Letters, digits and "-", ".", "_", "~" stay; every other byte becomes %XX (a space too).
 std::string PercentEncode(std::string_view text);
+// The same, appended to out.
+void AppendPercentEncoded(std::string& out, std::string_view text);
 
 }  // namespace pursuit

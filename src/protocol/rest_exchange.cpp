@@ -4,22 +4,10 @@
 
 namespace pursuit {
 
-namespace {
-
-struct InFlightSlot {
-  explicit InFlightSlot(std::shared_ptr<std::size_t> c) : count(std::move(c)) { ++*count; }
-  ~InFlightSlot() { --*count; }
-  InFlightSlot(const InFlightSlot&) = delete;
-  InFlightSlot& operator=(const InFlightSlot&) = delete;
-  std::shared_ptr<std::size_t> count;
-};
-
-}  // namespace
-
-std::shared_ptr<void> InFlightCount::Take() {
+InFlightCount::Slot InFlightCount::Take() {
   if (*count_ >= kLimit)
-    return nullptr;
-  return std::make_shared<InFlightSlot>(count_);
+    return {};
+  return Slot(count_);
 }
 
 RestExchange::RestExchange(Engine& engine, const AzureFunction& function,
@@ -31,14 +19,14 @@ DebugLog& RestExchange::log() const {
 }
 
 FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest request) {
-  const auto url = function_.Url(arguments);
+  auto url = function_.Url(arguments);
   if (!url) {
     log().Error(function_.name + ": " + std::to_string(function_.parameters.size()) +
                 " query keys but " + std::to_string(arguments.size()) +
                 " arguments; pass one argument per configured key");
     co_return;
   }
-  url_ = *url;
+  url_ = std::move(*url);
   slot_ = inFlight_.Take();
   if (!slot_) {
     log().Warning(function_.name + ": " + std::to_string(inFlight_.count()) +

@@ -32,9 +32,32 @@ class InFlightCount {
   InFlightCount(const InFlightCount&) {}
   InFlightCount& operator=(const InFlightCount&) { return *this; }
 
-  // One request counts while its slot lives; none is given at the limit. The count outlives
-  // the request object, so a slot may end after its owner.
-  std::shared_ptr<void> Take();
+  // One request counts while its slot lives. The count outlives the request object, so a
+  // slot may end after its owner.
+  class Slot {
+   public:
+    Slot() = default;
+    explicit Slot(std::shared_ptr<std::size_t> count) : count_(std::move(count)) { ++*count_; }
+    Slot(Slot&& o) noexcept = default;
+    Slot& operator=(Slot&& o) noexcept {
+      Reset();
+      count_ = std::move(o.count_);
+      return *this;
+    }
+    ~Slot() { Reset(); }
+    explicit operator bool() const { return count_ != nullptr; }
+    void Reset() {
+      if (count_)
+        --*count_;
+      count_.reset();
+    }
+
+   private:
+    std::shared_ptr<std::size_t> count_;
+  };
+
+  // An empty slot at the limit.
+  Slot Take();
   std::size_t count() const { return *count_; }
 
  private:
@@ -43,8 +66,10 @@ class InFlightCount {
 
 class RestExchange {
  public:
-  // Copies what it needs, so the request does not depend on the request object's later state.
-  // The request goes through the HTTP client of `engine` (that of the component starting it).
+  // The function is read only until the request goes out (in the frame that starts it, as the
+  // request object starts it); what the answer needs afterwards is copied, so the request does
+  // not depend on the request object's later state. The request goes through the HTTP client
+  // of `engine` (that of the component starting it).
   RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options,
                InFlightCount& inFlight);
 
@@ -68,18 +93,18 @@ class RestExchange {
   // Ends the request (its connection stays pooled in the client).
   void Release() {
     call_.reset();
-    slot_.reset();
+    slot_.Reset();
   }
 
  private:
   DebugLog& log() const;
 
   Engine& engine_;
-  AzureFunction function_;
+  const AzureFunction& function_;
   RestOptions options_;
   InFlightCount& inFlight_;
   std::string url_;
-  std::shared_ptr<void> slot_;
+  InFlightCount::Slot slot_;
   std::unique_ptr<HttpCall> call_;
 };
 

@@ -24,6 +24,8 @@ void StringMap::Set(std::string key, std::string value) {
   }
   if (slots_.size() >= kIndexedFrom)
     index_.emplace(key, slots_.size());
+  else if (slots_.empty())
+    slots_.reserve(kIndexedFrom / 2);  // a game's parameters in one or two allocations
   slots_.push_back({{std::move(key), std::move(value)}});
   ++live_;
   if (slots_.size() == kIndexedFrom)

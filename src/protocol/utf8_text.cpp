@@ -1,6 +1,8 @@
 #include "protocol/utf8_text.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace pursuit {
 namespace {
@@ -47,6 +49,15 @@ int SequenceLength(std::string_view s, std::size_t i) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Answers are nearly all ASCII: eight bytes at a time while no byte has its high bit.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const int n = SequenceLength(bytes, i);
     if (n < 0)
       return false;

@@ -33,17 +33,22 @@ std::optional<Uuid> Uuid::Parse(std::string_view text) {
   return id;
 }
 
-std::string Uuid::ToString() const {
+Uuid::Text Uuid::ToText() const {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  Text out{};
+  std::size_t at = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10)
-      out += '-';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0xF];
+      out[at++] = '-';
+    out[at++] = kDigits[bytes[i] >> 4];
+    out[at++] = kDigits[bytes[i] & 0xF];
   }
   return out;
+}
+
+std::string Uuid::ToString() const {
+  const Text text = ToText();
+  return {text.begin(), text.end()};
 }
 
 }  // namespace pursuit

@@ -16,6 +16,9 @@ struct Uuid {
   // Accepts either letter case; anything but the hyphenated 36-character form is refused.
   static std::optional<Uuid> Parse(std::string_view text);
   std::string ToString() const;
+  // The same text in a fixed buffer, for comparing ids without building a string.
+  using Text = std::array<char, 36>;
+  Text ToText() const;
 
   bool operator==(const Uuid&) const = default;
 };

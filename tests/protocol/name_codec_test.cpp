@@ -56,6 +56,16 @@ TEST(Utf8TextTest, ReplacesEachMaximalBadSequenceOnce) {
       {"\xC0\xAF", r + r},                  // overlong
       {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
       {"\xF0\x9F\xA6\x8A", "\xF0\x9F\xA6\x8A"},
+      // Past eight plain bytes, where whole words are checked at a time.
+      {"0123456789\x80", "0123456789" + r},
+      {"01234567\xC3\xA9"
+       "89abcdef\xE2\x82",
+       "01234567\xC3\xA9"
+       "89abcdef" +
+           r},
+      {"0123456789abcde\xFF"
+       "0123456789abcdef",
+       "0123456789abcde" + r + "0123456789abcdef"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToUtf8Text(c.bytes), c.text);

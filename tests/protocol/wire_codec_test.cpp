@@ -242,6 +242,53 @@ TEST(WireCodecTest, ListsPastTheirLimitAreSkippedWithOneWarning) {
   EXPECT_EQ(map.warning, "1 parameters past the first 2 ignored (limits.parameters)");
 }
 
+// Long runs of brackets, braces, commas and literals without a string or number between them
+// make the decoder start the tokenizer anew where it stopped; what is decoded is the same.
+TEST(WireCodecTest, LongRunsWithoutAValueDecodeTheSame) {
+  const AnswerLimits wide{100'000, 100'000, 100'000, 100'000, 100'000};
+  const std::string empties = Repeat("{}", 20'000);  // about 40 kB with the commas
+  const struct Case {
+    std::string body;
+    std::size_t players, firstTrace;
+    float centerX;
+  } cases[] = {
+      // Stopped after an element, the list still open: later members still land.
+      {"{\"Players\": [" + empties + R"(, {"id": "last"}], "centerX": 3})", 20'001, 0, 3},
+      // Inside a path of a player, two lists and two records open.
+      {R"({"Players": [{"id": "a", "trace": [)" + empties + R"(], "traceLength": 2}, {}]})", 2,
+       20'000, 0},
+      // In a skipped member: arrays of arrays and literals, no record built.
+      {R"({"extra": [)" + Repeat("[[],null,true]", 10'000) + R"(], "centerX": 5})", 0, 0, 5},
+      // Stopped right as an object opened: a run of opened arrays first.
+      {R"({"extra": )" + std::string(60, '[') + Repeat("[]", 5'000) + std::string(60, ']') +
+           R"(, "Players": [{"id": "b"}]})",
+       1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto d = DecodeAnswer<GameData>(c.body, wide);
+    ASSERT_TRUE(d.ok) << d.error;
+    const std::size_t players = d.value->Players ? d.value->Players->size() : 0;
+    EXPECT_EQ(players, c.players);
+    EXPECT_EQ(d.value->centerX, c.centerX);
+    if (c.players == 20'001) {
+      EXPECT_EQ(d.value->Players->back().id, "last");
+    }
+    if (c.firstTrace) {
+      EXPECT_EQ(d.value->Players->at(0).trace->size(), c.firstTrace);
+      EXPECT_EQ(d.value->Players->at(0).traceLength, 2);
+      EXPECT_EQ(d.value->Players->at(1).id, std::nullopt);
+    }
+  }
+  // A fault past a new start still fails the answer.
+  for (const std::string& bad :
+       {"{\"Players\": [" + empties + ", ]}", "{\"Players\": [" + empties + "]",
+        "{\"Players\": [" + empties + "]} x"}) {
+    const auto d = DecodeAnswer<GameData>(bad, wide);
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.value);
+  }
+}
+
 TEST(WireCodecTest, DeepNestingFailsTheAnswerAndLongValuesAreQuotedShort) {
   const std::string deep(kMaxAnswerDepth, '[');
   for (const std::string& body : {R"({"extra": )" + deep + std::string(kMaxAnswerDepth, ']') + "}",
