@@ -181,12 +181,14 @@ void ApiRouter::Add(const ClientConfig& client, const std::string& requestObject
                                                 std::move(handler)};
 }
 
-bool ApiRouter::Writes(const HttpQuery& query) const {
+std::optional<ApiRouter::Effect> ApiRouter::EffectOf(const HttpQuery& query) const {
   const auto target = SplitRequestTarget(query.target);
   if (!target)
-    return false;
+    return std::nullopt;
   const auto route = routes_.find(target->path);
-  return route != routes_.end() && route->second.effect == Effect::writes;
+  if (route == routes_.end())
+    return std::nullopt;
+  return route->second.effect;
 }
 
 std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {

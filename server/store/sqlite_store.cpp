@@ -6,8 +6,6 @@
 #include <map>
 #include <utility>
 
-#include "store/stored_parameters.h"
-
 namespace pursuit {
 namespace {
 
@@ -62,6 +60,16 @@ CREATE TABLE stats(
   played_outlaw INTEGER NOT NULL, won_bounty_hunter INTEGER NOT NULL,
   won_outlaw INTEGER NOT NULL, meters_traveled REAL NOT NULL);
 )sql",
+    // Indexes in the order every list is read in, so that no read sorts.
+    R"sql(
+CREATE INDEX players_by_game ON players(game_id, join_order);
+DROP INDEX items_by_game;
+CREATE INDEX items_by_game ON items(game_id, due_at, item_id);
+DROP INDEX pings_by_game;
+CREATE INDEX pings_by_game ON pings(game_id, created, ping_id);
+DROP INDEX trace_points_by_player;
+CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -70,8 +78,8 @@ static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 // One prepared statement, reset when the next use begins.
 class SqliteStatement {
  public:
-  SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
-    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+  SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt_, nullptr) != SQLITE_OK)
       throw StoreError(std::string("preparing a statement: ") + sqlite3_errmsg(db));
   }
@@ -178,13 +186,15 @@ class SqliteConnection final : public StoreTransaction {
     }
   }
 
-  SqliteStatement& Prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end())
-      it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, sql)).first;
-    used_.push_back(it->second.get());
-    return it->second->Reset();
+  SqliteStatement& Prepare(std::string_view sql) {
+    SqliteStatement& statement = Prepared(sql);
+    used_.push_back(&statement);
+    return statement.Reset();
   }
+
+  // BEGIN, COMMIT, SAVEPOINT and the like, prepared once like every other statement: parsing
+  // them anew for each transaction cost more than most of the queries inside it.
+  void Control(std::string_view sql) { Prepared(sql).Reset().Run(); }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
   void ResetUsed() {
@@ -194,15 +204,15 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   // Runs `work` between `begin` and COMMIT, or ROLLBACK when it throws.
-  void Transact(const char* begin, const Store::Work& work) {
-    Exec(begin);
+  void Transact(std::string_view begin, const Store::Work& work) {
+    Control(begin);
     try {
       work(*this);
       ResetUsed();
-      Exec("COMMIT");
+      Control("COMMIT");
     } catch (...) {
       ResetUsed();
-      Exec("ROLLBACK");
+      Control("ROLLBACK");
       throw;
     }
   }
@@ -231,7 +241,8 @@ class SqliteConnection final : public StoreTransaction {
 
   // StoreTransaction
   std::optional<GameRow> FindGame(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kGameColumns) + " WHERE id=?");
+    static const std::string sql = std::string(kGameColumns) + " WHERE id=?";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     return OneGame(s);
   }
@@ -240,7 +251,8 @@ class SqliteConnection final : public StoreTransaction {
     return FindGame(gameId);
   }
   std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) override {
-    auto& s = Prepare(std::string(kGameColumns) + " WHERE code=? AND status<2");
+    static const std::string sql = std::string(kGameColumns) + " WHERE code=? AND status<2";
+    auto& s = Prepare(sql);
     s.Bind(code);
     return OneGame(s);
   }
@@ -252,7 +264,7 @@ class SqliteConnection final : public StoreTransaction {
         " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     s.Bind(g.id).Bind(g.code).Bind(static_cast<std::int32_t>(g.status)).Bind(g.createdBy);
     s.Bind(g.createdByName).Bind(g.createdAt).Bind(g.startedAt).Bind(g.endedAt);
-    s.Bind(EncodeParameters(g.parameters)).Bind(g.settings.revealTime);
+    s.Bind(g.parameters).Bind(g.settings.revealTime);
     s.Bind(g.settings.maxGameTime).Bind(g.settings.radius).Bind(g.settings.maxPlayers);
     s.Bind(g.settings.headStart).Bind(g.settings.centerLat).Bind(g.settings.centerLong);
     s.Bind(g.settings.centerX).Bind(g.settings.centerY).Bind(g.winnerTeam).Bind(g.winnerPlayer);
@@ -271,9 +283,11 @@ class SqliteConnection final : public StoreTransaction {
     return s.Int32(0);
   }
   std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
-    auto& s = Prepare(std::string(kGameColumns) +
-                      " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
-                      " AND created_at>=? ORDER BY created_at, id");
+    static const std::string sql =
+        std::string(kGameColumns) +
+        " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
+        " AND created_at>=? ORDER BY created_at, id";
+    auto& s = Prepare(sql);
     s.Bind(box.minX).Bind(box.maxX).Bind(box.minY).Bind(box.maxY).Bind(createdSince);
     std::vector<GameRow> games;
     while (s.Step())
@@ -282,7 +296,9 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order");
+    static const std::string sql =
+        std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<PlayerRow> players;
     while (s.Step())
@@ -290,7 +306,8 @@ class SqliteConnection final : public StoreTransaction {
     return players;
   }
   std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override {
-    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?");
+    static const std::string sql = std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?";
+    auto& s = Prepare(sql);
     s.Bind(gameId).Bind(playerId);
     if (!s.Step())
       return std::nullopt;
@@ -384,7 +401,9 @@ class SqliteConnection final : public StoreTransaction {
         .Run();
   }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id");
+    static const std::string sql =
+        std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<ItemRow> items;
     while (s.Step())
@@ -392,7 +411,8 @@ class SqliteConnection final : public StoreTransaction {
     return items;
   }
   std::optional<ItemRow> FindItem(std::string_view itemId) override {
-    auto& s = Prepare(std::string(kItemColumns) + " WHERE item_id=?");
+    static const std::string sql = std::string(kItemColumns) + " WHERE item_id=?";
+    auto& s = Prepare(sql);
     s.Bind(itemId);
     if (!s.Step())
       return std::nullopt;
@@ -494,7 +514,7 @@ class SqliteConnection final : public StoreTransaction {
     g.createdAt = s.Time(5);
     g.startedAt = s.OptionalTime(6);
     g.endedAt = s.OptionalTime(7);
-    g.parameters = DecodeParameters(s.Text(8));
+    g.parameters = s.Text(8);
     g.settings = {s.Real(9),  s.Real(10), s.Int32(11), s.Int32(12), s.Int32(13),
                   s.Real(14), s.Real(15), s.Real(16),  s.Real(17)};
     g.winnerTeam = s.Text(18);
@@ -531,6 +551,13 @@ class SqliteConnection final : public StoreTransaction {
             s.OptionalTime(5), s.Real(6), s.Real(7), s.Real(8),  s.Real(9)};
   }
 
+  SqliteStatement& Prepared(std::string_view sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+      it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, sql)).first;
+    return *it->second;
+  }
+
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<SqliteStatement*> used_;
@@ -538,6 +565,11 @@ class SqliteConnection final : public StoreTransaction {
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous)
     : file_(file), synchronous_(synchronous) {
+  // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
+  // the threads reading side by side would all queue on. It only takes effect before the
+  // library's first use; later it refuses, harmlessly.
+  static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
   writer_ = OpenConnection();
@@ -599,26 +631,26 @@ void SqliteStore::Write(const Work& work) {
   lock.unlock();
   std::exception_ptr commitError;
   try {
-    writer_->Exec("BEGIN IMMEDIATE");
+    writer_->Control("BEGIN IMMEDIATE");
     for (PendingWrite* w : batch) {
-      writer_->Exec("SAVEPOINT write");
+      writer_->Control("SAVEPOINT write");
       try {
         (*w->work)(*writer_);
         writer_->ResetUsed();
-        writer_->Exec("RELEASE write");
+        writer_->Control("RELEASE write");
       } catch (...) {
         w->error = std::current_exception();
         writer_->ResetUsed();
-        writer_->Exec("ROLLBACK TO write");
-        writer_->Exec("RELEASE write");
+        writer_->Control("ROLLBACK TO write");
+        writer_->Control("RELEASE write");
       }
     }
-    writer_->Exec("COMMIT");
+    writer_->Control("COMMIT");
   } catch (...) {
     commitError = std::current_exception();
     writer_->ResetUsed();
     try {
-      writer_->Exec("ROLLBACK");
+      writer_->Control("ROLLBACK");
     } catch (const StoreError&) {
       // Not in a transaction any more: nothing to roll back.
     }

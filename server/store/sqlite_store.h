@@ -27,9 +27,11 @@ class SqliteStore final : public Store {
   void Read(const Work& work) override;
   void Write(const Work& work) override;
   bool Healthy() override;
+  // In WAL mode a reader works on its own snapshot beside the writer.
+  bool ReadsNeverWait() const override { return true; }
 
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
  private:
   std::unique_ptr<SqliteConnection> OpenConnection() const;
