@@ -149,7 +149,11 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPoo
 }  // namespace
 
 struct HttpsServer::Impl {
-  asio::io_context io;
+  // The first network thread's context; it also takes the connections, the signals and the
+  // timers. Each further network thread has one of its own (`more`, made by Run): a connection
+  // lives on one thread, so its handlers never run side by side and need no strand, and no two
+  // network threads contend for one queue of handlers.
+  asio::io_context io{1};
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
   asio::signal_set signals{io, SIGINT, SIGTERM};
@@ -158,12 +162,21 @@ struct HttpsServer::Impl {
   // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
   std::optional<BlockingPools> pools;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
+  // Destroyed first: the connections on them refer to everything above.
+  std::vector<std::unique_ptr<asio::io_context>> more;
+  std::size_t taken = 0;
+
+  // Connections are dealt to the network threads in turn.
+  asio::io_context& NextContext() {
+    const std::size_t i = taken++ % (more.size() + 1);
+    return i == 0 ? io : *more[i - 1];
+  }
 
   asio::awaitable<void> Listen() {
     for (;;) {
       beast::error_code ec;
       tcp::socket socket = co_await acceptor.async_accept(
-          asio::make_strand(io), asio::redirect_error(asio::use_awaitable, ec));
+          NextContext(), asio::redirect_error(asio::use_awaitable, ec));
       if (ec == asio::error::operation_aborted)
         co_return;
       if (ec)
@@ -182,6 +195,8 @@ struct HttpsServer::Impl {
       signals.cancel(ec);
       for (auto& t : timers)
         t->cancel();
+      for (auto& context : more)
+        context->stop();
       io.stop();
     });
   }
@@ -259,9 +274,15 @@ void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task)
 
 void HttpsServer::Run(unsigned threads, unsigned readThreads, unsigned writeThreads) {
   impl_->pools.emplace(readThreads, writeThreads);
+  using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+  std::vector<WorkGuard> idle;  // a thread with no connection yet waits for one, until Stop
+  for (unsigned i = 1; i < std::max(1u, threads); ++i) {
+    auto& context = *impl_->more.emplace_back(std::make_unique<asio::io_context>(1));
+    idle.push_back(asio::make_work_guard(context));
+  }
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < std::max(1u, threads); ++i)
-    pool.emplace_back([this] { impl_->io.run(); });
+  for (auto& context : impl_->more)
+    pool.emplace_back([&context = *context] { context.run(); });
   impl_->io.run();
   for (auto& t : pool)
     t.join();

@@ -1,8 +1,8 @@
 // The HTTPS front of the backend: TLS, HTTP/1.1 with keep-alive, one coroutine per
-// connection on an io_context run by a thread per core. A request that may wait (for a commit,
-// a lock, another server) runs its handler on a pool of blocking-work threads, one pool for
-// reads and one for writes, so that it holds up no other connection and a read never waits for
-// a commit; a request that never waits runs on its network thread and is spared the hops.
+// connection, a network thread per core, each running an io_context of its own. A request that may
+// wait (for a commit, a lock, another server) runs its handler on a pool of blocking-work threads,
+// one pool for reads and one for writes, so that it holds up no other connection and a read never
+// waits for a commit; a request that never waits runs on its network thread and is spared the hops.
 // Beast and Asio stay inside the .cpp.
 #pragma once
 
