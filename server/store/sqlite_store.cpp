@@ -60,9 +60,40 @@ CREATE TABLE stats(
   played_outlaw INTEGER NOT NULL, won_bounty_hunter INTEGER NOT NULL,
   won_outlaw INTEGER NOT NULL, meters_traveled REAL NOT NULL);
 )sql",
-    // Indexes in the order every list is read in, so that no read sorts.
+    // Games and players clustered by what every request looks them up by (a game's row by its
+    // id, its players in join order by the game), so that a lookup is one descent of one tree;
+    // the other lists with indexes in the order they are read in, so that no read sorts.
     R"sql(
-CREATE INDEX players_by_game ON players(game_id, join_order);
+CREATE TABLE games_v2(
+  id TEXT NOT NULL, code TEXT NOT NULL, status INTEGER NOT NULL,
+  created_by TEXT NOT NULL, created_by_name TEXT NOT NULL, created_at INTEGER NOT NULL,
+  started_at INTEGER, ended_at INTEGER, parameters TEXT NOT NULL,
+  reveal_time REAL NOT NULL, max_game_time REAL NOT NULL, radius INTEGER NOT NULL,
+  max_players INTEGER NOT NULL, head_start INTEGER NOT NULL,
+  center_lat REAL NOT NULL, center_long REAL NOT NULL, center_x REAL NOT NULL,
+  center_y REAL NOT NULL, winner_team TEXT NOT NULL, winner_player TEXT NOT NULL,
+  following_game_id TEXT NOT NULL,
+  PRIMARY KEY(id)) WITHOUT ROWID;
+INSERT INTO games_v2 SELECT * FROM games;
+DROP TABLE games;
+ALTER TABLE games_v2 RENAME TO games;
+CREATE UNIQUE INDEX games_unfinished_code ON games(code) WHERE status < 2;
+CREATE INDEX games_by_creator ON games(created_by, created_at);
+CREATE INDEX games_by_centre ON games(status, center_x, center_y);
+CREATE INDEX games_by_end ON games(ended_at);
+CREATE TABLE players_v2(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, player_name TEXT NOT NULL,
+  color_index INTEGER NOT NULL, join_order INTEGER NOT NULL, is_outlaw INTEGER NOT NULL,
+  joined_at INTEGER NOT NULL, reported_at INTEGER, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, speed REAL NOT NULL,
+  direction REAL NOT NULL, speed_dir_calc_time INTEGER, speed_dir_x REAL NOT NULL,
+  speed_dir_y REAL NOT NULL, out_of_bounds_since INTEGER, dead_at INTEGER,
+  trace_length REAL NOT NULL,
+  PRIMARY KEY(game_id, join_order), UNIQUE(game_id, player_id)) WITHOUT ROWID;
+INSERT INTO players_v2 SELECT * FROM players;
+DROP TABLE players;
+ALTER TABLE players_v2 RENAME TO players;
+CREATE INDEX players_by_join ON players(player_id, join_order);
 DROP INDEX items_by_game;
 CREATE INDEX items_by_game ON items(game_id, due_at, item_id);
 DROP INDEX pings_by_game;
