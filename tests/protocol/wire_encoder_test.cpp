@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "protocol/wire_codec.h"
 
 namespace pursuit {
@@ -135,6 +137,49 @@ TEST(WireEncoderTest, EveryOtherRecordAsTheTablesName) {
   ASSERT_TRUE(pings.ok);
   EXPECT_EQ(pings.value->at(0).pingId, kUuid);
   EXPECT_EQ(*DecodeAnswer<std::string>(cases[11].body).value, "1");
+}
+
+TEST(WireEncoderTest, TextsAreEscapedAndKeptValid) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"", R"({"gameKey":""})"},
+      {"plain K7Q2M", R"({"gameKey":"plain K7Q2M"})"},
+      {"a\"b\\c/d", R"({"gameKey":"a\"b\\c/d"})"},
+      {"\b\f\n\r\t", R"({"gameKey":"\b\f\n\r\t"})"},
+      {std::string("\x01\x1f\x7f", 3), "{\"gameKey\":\"\\u0001\\u001f\x7f\"}"},
+      {"J\xc3\xbcrg \xe2\x82\xac", "{\"gameKey\":\"J\xc3\xbcrg \xe2\x82\xac\"}"},
+      // Bytes that are not UTF-8 become U+FFFD, so the answer stays valid JSON.
+      {"a\xff"
+       "b",
+       "{\"gameKey\":\"a\xef\xbf\xbd"
+       "b\"}"},
+      {"cut \xe2\x82", "{\"gameKey\":\"cut \xef\xbf\xbd\"}"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = EncodeAnswer(StringClass{c.text});
+    EXPECT_EQ(body, c.expected);
+    EXPECT_TRUE(DecodeAnswer<StringClass>(body).ok) << body;
+  }
+  StringMap params;
+  params.Set("k\"", "v\n");
+  EXPECT_EQ(EncodeAnswer(params), R"({"k\"":"v\n"})");
+  EXPECT_EQ(EncodeAnswer(std::string("x\"y")), R"("x\"y")");
+}
+
+TEST(WireEncoderTest, NumbersWithoutJsonFormAreZero) {
+  StatsResponse stats;
+  stats.metersTraveled = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(EncodeAnswer(stats), R"({"playedBountyHunter":0,"playedOutlaw":0,"wonBounterHunter":0,)"
+                                 R"("wonOutlaw":0,"metersTraveled":0})");
+  GameDto dto;
+  dto.dist = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(EncodeAnswer(NearbyGamesResponse{std::vector<GameDto>{dto}}),
+            R"({"games":[{"gameStatus":0,"gameId":null,"gameKey":null,"createdBy":null,)"
+            R"("createdByName":null,"created":null,"dist":0.0}]})");
+  EXPECT_EQ(EncodeAnswer(NearbyGamesResponse{}), R"({"games":null})");
+  EXPECT_EQ(EncodeAnswer(std::vector<Ping>{}), "[]");
 }
 
 }  // namespace
