@@ -227,6 +227,12 @@ class SqliteConnection final : public StoreTransaction {
   // them anew for each transaction cost more than most of the queries inside it.
   void Control(std::string_view sql) { Prepared(sql).Reset().Run(); }
 
+  // Copies what the log holds into the database file as far as no reader still needs it,
+  // waiting for no one. A busy or failed attempt is simply tried again next time.
+  void Checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
   // A statement left on a row would keep a reader's snapshot open past its transaction.
   void ResetUsed() {
     for (auto* statement : used_)
@@ -605,9 +611,27 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
   writer_ = OpenConnection();
   writer_->Migrate();
+  // The writer never checkpoints: copying the log into the file on the commit path held every
+  // write waiting for that commit up for as long as the copy took. A thread of its own does it.
+  writer_->Exec("PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::thread([this, connection = OpenConnection()] {
+    std::unique_lock lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {
+      lock.unlock();
+      connection->Checkpoint();
+      lock.lock();
+    }
+  });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() const {
   return std::make_unique<SqliteConnection>(file_, synchronous_);

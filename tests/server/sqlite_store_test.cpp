@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "engine_harness.h"
 #include "store/sqlite_store.h"
 
@@ -95,6 +99,40 @@ TEST(SqliteStoreTest, AFileOfTheFirstSchemaKeepsEveryRowWhenOpened) {
   again.playerId = "p-late";
   again.joinOrder = 8;
   EXPECT_THROW(store.Write([&](StoreTransaction& t) { t.InsertPlayer(again); }), StoreError);
+}
+
+// The log is copied into the database file by the store's own thread, while it runs: a copy
+// of the file alone, without its log, already has what was written.
+TEST(SqliteStoreTest, WritesReachTheDatabaseFileItselfWhileTheStoreIsOpen) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "live.db";
+  SqliteStore store(file);
+  GameRow game;
+  game.id = "g1";
+  game.code = "ABCDE";
+  game.parameters = "{}";
+  store.Write([&](StoreTransaction& t) { t.InsertGame(game); });
+
+  bool inFile = false;
+  const auto copy = dir.path() / "copy.db";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!inFile && std::chrono::steady_clock::now() < until) {
+    std::filesystem::remove(dir.path() / "copy.db-wal");
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(copy.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM games WHERE id='g1'", -1, &s, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(s) == SQLITE_ROW)
+        inFile = sqlite3_column_int(s, 0) == 1;
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    if (!inFile)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(inFile);
 }
 
 }  // namespace
