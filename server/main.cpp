@@ -1,5 +1,6 @@
 // pursuit-server: the reference backend. Reads its settings, opens the database, makes a
 // certificate when it has none, writes a client configuration for itself and serves HTTPS.
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -44,6 +45,16 @@ void WriteClientConfig(const ServerConfig& c, const std::string& basePath, unsig
   std::filesystem::rename(temporary, file);
 }
 
+// The cores this process may run on (taskset, a container's share), not all the machine has:
+// more network threads than cores only adds switches between them.
+unsigned CoresAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int Serve(const ServerConfig& c) {
   std::filesystem::create_directories(c.dataDir);
   ::chmod(c.dataDir.c_str(), 0700);  // the key and every player's paths live here
@@ -62,8 +73,7 @@ int Serve(const ServerConfig& c) {
     }
   }
 
-  const unsigned threads =
-      c.threads ? c.threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = c.threads ? c.threads : CoresAvailable();
   // Each thread runs one request's transaction at a time: one connection each never waits.
   const std::unique_ptr<Store> opened =
       OpenStore(ParseDatabaseUrl(c.database, c.dataDir), threads, c.sqliteSynchronous);
@@ -90,7 +100,14 @@ int Serve(const ServerConfig& c) {
           return files->Serve(q);
         return HttpAnswer::Text(404, "no such function");
       },
-      [&router](const HttpQuery& q) { return router.Writes(q); });
+      [&router, readsInline = store.ReadsNeverWait()](const HttpQuery& q) {
+        const auto effect = router.EffectOf(q);
+        if (effect == ApiRouter::Effect::writes)
+          return HttpsServer::RunOn::writePool;
+        if (effect == ApiRouter::Effect::reads && readsInline)
+          return HttpsServer::RunOn::networkThread;
+        return HttpsServer::RunOn::readPool;  // static files and the health check read files
+      });
   const unsigned short port = server.port();
   WriteClientConfig(c, router.basePath(), port, trusted);
 

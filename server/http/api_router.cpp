@@ -181,12 +181,21 @@ void ApiRouter::Add(const ClientConfig& client, const std::string& requestObject
                                                 std::move(handler)};
 }
 
-bool ApiRouter::Writes(const HttpQuery& query) const {
-  const auto target = SplitRequestTarget(query.target);
-  if (!target)
-    return false;
-  const auto route = routes_.find(target->path);
-  return route != routes_.end() && route->second.effect == Effect::writes;
+std::optional<ApiRouter::Effect> ApiRouter::EffectOf(const HttpQuery& query) const {
+  // The path alone decides, and a path without escapes is its own decoding: the query is left
+  // for Handle to take apart once.
+  const std::string_view target = query.target;
+  const std::string_view path = target.substr(0, target.find('?'));
+  std::optional<SplitTarget> decoded;
+  if (path.find('%') != std::string_view::npos) {
+    decoded = SplitRequestTarget(target);
+    if (!decoded)
+      return std::nullopt;
+  }
+  const auto route = decoded ? routes_.find(decoded->path) : routes_.find(path);
+  if (route == routes_.end())
+    return std::nullopt;
+  return route->second.effect;
 }
 
 std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {

@@ -25,9 +25,11 @@ class ApiRouter {
   // No answer: the path is none of the backend's (a static file may be).
   std::optional<HttpAnswer> Handle(const HttpQuery& query) const;
 
-  // Whether the query names a function that writes (and so waits for a commit). A function that
-  // reads may still write now and then (a game found over), as any handler may.
-  bool Writes(const HttpQuery& query) const;
+  enum class Effect { reads, writes };
+  // What the function the query names does; none for a path that is no function. A function
+  // that writes waits for a commit; one that reads may still write now and then (a game found
+  // over), as any handler may.
+  std::optional<Effect> EffectOf(const HttpQuery& query) const;
 
   // The path prefix of every function, from the configured base address ("/api").
   const std::string& basePath() const { return basePath_; }
@@ -35,7 +37,6 @@ class ApiRouter {
  private:
   using Args = std::vector<std::string>;
   using Handler = std::function<HttpAnswer(const Args& args, const std::string& body)>;
-  enum class Effect { reads, writes };
   struct Route {
     std::string method;
     std::vector<std::string> keys;

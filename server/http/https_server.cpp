@@ -47,22 +47,23 @@ http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version
   return res;
 }
 
+HttpAnswer RunHandler(const HttpsServer::Handler& handler, const HttpQuery& query) {
+  try {
+    return handler(query);
+  } catch (const std::exception& e) {
+    std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200) << ": "
+              << e.what() << "\n";
+    return HttpAnswer::Text(500, "internal error");
+  }
+}
+
 // Runs the handler on a pool of blocking-work threads and resumes the connection's coroutine on
 // its own executor once the answer is there: a handler waiting for a disk flush or a lock holds
 // a pool thread, never a network thread.
-asio::awaitable<HttpAnswer> Answer(asio::thread_pool& pool, const HttpsServer::Handler& handler,
+asio::awaitable<HttpAnswer> OnPool(asio::thread_pool& pool, const HttpsServer::Handler& handler,
                                    const HttpQuery& query) {
   co_return co_await asio::co_spawn(
-      pool,
-      [&]() -> asio::awaitable<HttpAnswer> {
-        try {
-          co_return handler(query);
-        } catch (const std::exception& e) {
-          std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200)
-                    << ": " << e.what() << "\n";
-          co_return HttpAnswer::Text(500, "internal error");
-        }
-      },
+      pool, [&]() -> asio::awaitable<HttpAnswer> { co_return RunHandler(handler, query); },
       asio::use_awaitable);
 }
 
@@ -92,7 +93,7 @@ asio::awaitable<void> DrainBriefly(beast::ssl_stream<beast::tcp_stream>& stream)
 
 asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPools& pools,
                               const HttpsServer::Handler& handler,
-                              const HttpsServer::Classifier& writes) {
+                              const HttpsServer::Classifier& classify) {
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
   beast::error_code ec;
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
@@ -122,9 +123,20 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPoo
     HttpQuery query{std::string(req.method_string()), std::string(req.target()),
                     std::move(req.body()), std::string(req[http::field::accept_encoding]),
                     std::string(req[http::field::if_none_match])};
-    auto res =
-        ToResponse(co_await Answer(writes(query) ? pools.writes : pools.reads, handler, query),
-                   req.version(), req.keep_alive(), req.method() == http::verb::head);
+    HttpAnswer answer;
+    switch (classify(query)) {
+      case HttpsServer::RunOn::networkThread:
+        answer = RunHandler(handler, query);
+        break;
+      case HttpsServer::RunOn::readPool:
+        answer = co_await OnPool(pools.reads, handler, query);
+        break;
+      case HttpsServer::RunOn::writePool:
+        answer = co_await OnPool(pools.writes, handler, query);
+        break;
+    }
+    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
+                          req.method() == http::verb::head);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !res.keep_alive())
@@ -137,28 +149,41 @@ asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPoo
 }  // namespace
 
 struct HttpsServer::Impl {
-  asio::io_context io;
+  // The first network thread's context; it also takes the connections, the signals and the
+  // timers. Each further network thread has one of its own (`more`, made by Run): a connection
+  // lives on one thread, so its handlers never run side by side and need no strand, and no two
+  // network threads contend for one queue of handlers.
+  asio::io_context io{1};
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{io};
   asio::signal_set signals{io, SIGINT, SIGTERM};
   Handler handler;
-  Classifier writes;
+  Classifier classify;
   // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
   std::optional<BlockingPools> pools;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
+  // Destroyed first: the connections on them refer to everything above.
+  std::vector<std::unique_ptr<asio::io_context>> more;
+  std::size_t taken = 0;
+
+  // Connections are dealt to the network threads in turn.
+  asio::io_context& NextContext() {
+    const std::size_t i = taken++ % (more.size() + 1);
+    return i == 0 ? io : *more[i - 1];
+  }
 
   asio::awaitable<void> Listen() {
     for (;;) {
       beast::error_code ec;
       tcp::socket socket = co_await acceptor.async_accept(
-          asio::make_strand(io), asio::redirect_error(asio::use_awaitable, ec));
+          NextContext(), asio::redirect_error(asio::use_awaitable, ec));
       if (ec == asio::error::operation_aborted)
         co_return;
       if (ec)
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::move(socket), tls, *pools, handler, writes),
+      asio::co_spawn(executor, Session(std::move(socket), tls, *pools, handler, classify),
                      asio::detached);
     }
   }
@@ -170,6 +195,8 @@ struct HttpsServer::Impl {
       signals.cancel(ec);
       for (auto& t : timers)
         t->cancel();
+      for (auto& context : more)
+        context->stop();
       io.stop();
     });
   }
@@ -177,10 +204,10 @@ struct HttpsServer::Impl {
 
 HttpsServer::HttpsServer(const std::string& address, unsigned short port,
                          const std::filesystem::path& certFile,
-                         const std::filesystem::path& keyFile, Handler handler, Classifier writes)
+                         const std::filesystem::path& keyFile, Handler handler, Classifier classify)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
-  impl_->writes = std::move(writes);
+  impl_->classify = std::move(classify);
   auto& tls = impl_->tls;
   tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                   ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
@@ -247,9 +274,15 @@ void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task)
 
 void HttpsServer::Run(unsigned threads, unsigned readThreads, unsigned writeThreads) {
   impl_->pools.emplace(readThreads, writeThreads);
+  using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+  std::vector<WorkGuard> idle;  // a thread with no connection yet waits for one, until Stop
+  for (unsigned i = 1; i < std::max(1u, threads); ++i) {
+    auto& context = *impl_->more.emplace_back(std::make_unique<asio::io_context>(1));
+    idle.push_back(asio::make_work_guard(context));
+  }
   std::vector<std::thread> pool;
-  for (unsigned i = 1; i < std::max(1u, threads); ++i)
-    pool.emplace_back([this] { impl_->io.run(); });
+  for (auto& context : impl_->more)
+    pool.emplace_back([&context = *context] { context.run(); });
   impl_->io.run();
   for (auto& t : pool)
     t.join();

@@ -1,7 +1,8 @@
 // The HTTPS front of the backend: TLS, HTTP/1.1 with keep-alive, one coroutine per
-// connection on an io_context run by a thread per core. The handler runs on separate pools of
-// blocking-work threads, one for reads and one for writes, so that a request waiting for
-// storage holds up no other connection and a read never waits for a commit.
+// connection, a network thread per core, each running an io_context of its own. A request that may
+// wait (for a commit, a lock, another server) runs its handler on a pool of blocking-work threads,
+// one pool for reads and one for writes, so that it holds up no other connection and a read never
+// waits for a commit; a request that never waits runs on its network thread and is spared the hops.
 // Beast and Asio stay inside the .cpp.
 #pragma once
 
@@ -18,14 +19,16 @@ namespace pursuit {
 class HttpsServer {
  public:
   using Handler = std::function<HttpAnswer(const HttpQuery&)>;
-  // True for a request whose handler may write, and so wait for a commit.
-  using Classifier = std::function<bool(const HttpQuery&)>;
+  // Where a request's handler runs: on its network thread when it can never wait, else on the
+  // read or the write pool.
+  enum class RunOn { networkThread, readPool, writePool };
+  using Classifier = std::function<RunOn(const HttpQuery&)>;
 
   // Loads the certificate chain and key (PEM) and binds the address; port 0 picks a free one.
   // Throws std::runtime_error with the reason.
   HttpsServer(const std::string& address, unsigned short port,
               const std::filesystem::path& certFile, const std::filesystem::path& keyFile,
-              Handler handler, Classifier writes);
+              Handler handler, Classifier classify);
   ~HttpsServer();
 
   unsigned short port() const;

@@ -9,6 +9,7 @@
 #include "rules/geo_distance.h"
 #include "rules/path_simplifier.h"
 #include "rules/request_refused.h"
+#include "store/stored_parameters.h"
 
 namespace pursuit {
 namespace {
@@ -102,14 +103,18 @@ bool GameService::SettleLocked(StoreTransaction& t, GameView& view, UtcInstant n
   return true;
 }
 
-GameService::GameView GameService::Settled(const std::string& gameId, UtcInstant now) {
+GameService::GameView GameService::Settled(const std::string& gameId, UtcInstant now,
+                                           const Store::Work& alsoRead) {
   GameView view;
   bool found = false;
   store_.Read([&](StoreTransaction& t) {
     auto game = t.FindGame(gameId);
     found = game.has_value();
-    if (found)
-      view = {std::move(*game), t.ListPlayers(gameId)};
+    if (!found)
+      return;
+    view = {std::move(*game), t.ListPlayers(gameId)};
+    if (alsoRead)
+      alsoRead(t);
   });
   if (!found)
     throw UnknownGame();
@@ -150,7 +155,7 @@ GameCreatedResponse GameService::CreateNewGame(const std::string& playerId,
     game.createdBy = playerId;
     game.createdByName = params.createdByName;
     game.createdAt = now;
-    game.parameters = params.stored;
+    game.parameters = EncodeParameters(params.stored);
     game.settings = params.settings;
     t.InsertGame(game);
     answer = {game.id, game.code, true};
@@ -388,10 +393,9 @@ GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
 
 std::vector<ItemResponse> GameService::GetItems(const std::string& gameId) {
   const UtcInstant now = now_();
-  const GameView view = Settled(gameId, now);
-  std::vector<ItemRow> items;
-  if (view.game.startedAt)
-    store_.Read([&](StoreTransaction& t) { items = t.ListItems(gameId); });
+  std::vector<ItemRow> items;  // none before the start
+  const GameView view =
+      Settled(gameId, now, [&](StoreTransaction& t) { items = t.ListItems(gameId); });
   std::vector<ItemResponse> list;
   for (const auto& item : items) {
     const BombState state = StateOfBomb(item, now, rules_);
@@ -446,7 +450,7 @@ StringMap GameService::GetParameters(const std::string& gameId) {
   store_.Read([&](StoreTransaction& t) { game = t.FindGame(gameId); });
   if (!game)
     throw UnknownGame();
-  return game->parameters;
+  return DecodeParameters(game->parameters);
 }
 
 StringClass GameService::GetFollowingGame(const std::string& gameId) {

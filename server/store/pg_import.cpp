@@ -13,7 +13,15 @@ namespace pursuit {
 namespace {
 
 // Parents before children; the order the SQLite store wrote them in within each table.
-const char* const kTables[] = {"games", "players", "trace_points", "items", "pings", "stats"};
+// Each table in the order its rows were made: games and players have no rowid, being kept in
+// the order of their keys.
+struct Table {
+  const char* name;
+  const char* order;
+};
+const Table kTables[] = {{"games", "created_at, id"}, {"players", "join_order"},
+                         {"trace_points", "rowid"},   {"items", "rowid"},
+                         {"pings", "rowid"},          {"stats", "rowid"}};
 
 const PgStatement kColumnsOf{"import_columns_of",
                              "SELECT column_name FROM information_schema.columns"
@@ -56,14 +64,15 @@ PgParam ColumnText(sqlite3_stmt* s, int column) {
   }
 }
 
-std::int64_t CopyTable(sqlite3* db, PgConnection& pg, const std::string& table) {
+std::int64_t CopyTable(sqlite3* db, PgConnection& pg, const std::string& table,
+                       const std::string& order) {
   std::set<std::string> targetColumns;
   PgResult columns = pg.Run(kColumnsOf, {table});
   for (int i = 0; i < columns.Rows(); ++i)
     targetColumns.insert(columns.Text(i, 0));
 
   sqlite3_stmt* raw = nullptr;
-  const std::string select = "SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY rowid";
+  const std::string select = "SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY " + order;
   if (sqlite3_prepare_v2(db, select.c_str(), -1, &raw, nullptr) != SQLITE_OK)
     throw StoreError("reading " + table + ": " + sqlite3_errmsg(db));
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> rows(raw);
@@ -119,13 +128,13 @@ ImportCounts ImportSqliteIntoPg(const std::filesystem::path& sqliteFile, PgStore
   try {
     InTransaction(target.pool(), PgIsolation::Serializable, [&](PgConnection& pg) {
       counts.clear();
-      for (const char* table : kTables) {
-        if (pg.Exec(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").Bool(0, 0))
-          throw StoreError(std::string("the PostgreSQL database already has ") + table +
+      for (const Table& table : kTables) {
+        if (pg.Exec(std::string("SELECT EXISTS (SELECT 1 FROM ") + table.name + ")").Bool(0, 0))
+          throw StoreError(std::string("the PostgreSQL database already has ") + table.name +
                            "; import into an empty one");
       }
-      for (const char* table : kTables)
-        counts[table] = CopyTable(raw, pg, table);
+      for (const Table& table : kTables)
+        counts[table.name] = CopyTable(raw, pg, table.name, table.order);
       pg.Run(kResetJoinOrder);
     });
   } catch (const PgError& e) {

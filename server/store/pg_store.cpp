@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "store/pg_schema.h"
-#include "store/stored_parameters.h"
 
 namespace pursuit {
 namespace {
@@ -236,7 +235,7 @@ GameRow ReadGame(Row r) {
   g.createdAt = r.Time();
   g.startedAt = r.OptionalTime();
   g.endedAt = r.OptionalTime();
-  g.parameters = DecodeParameters(r.Text());
+  g.parameters = r.Text();
   g.settings.revealTime = r.Real();
   g.settings.maxGameTime = r.Real();
   g.settings.radius = r.Int32();
@@ -341,7 +340,7 @@ class PgTransaction final : public StoreTransaction {
     const GameSettings& s = g.settings;
     c_.Run(kInsertGame, {P(g.id),         P(g.code),          P(g.status),
                          P(g.createdBy),  P(g.createdByName), P(g.createdAt),
-                         P(g.startedAt),  P(g.endedAt),       P(EncodeParameters(g.parameters)),
+                         P(g.startedAt),  P(g.endedAt),       P(g.parameters),
                          P(s.revealTime), P(s.maxGameTime),   P(s.radius),
                          P(s.maxPlayers), P(s.headStart),     P(s.centerLat),
                          P(s.centerLong), P(s.centerX),       P(s.centerY),

@@ -21,6 +21,8 @@ class PgStore final : public Store {
   void Read(const Work& work) override;
   void Write(const Work& work) override;
   bool Healthy() override;
+  // Every read is a round trip to the database.
+  bool ReadsNeverWait() const override { return false; }
 
   // The schema version this build writes.
   static int SchemaVersion();

@@ -6,8 +6,6 @@
 #include <map>
 #include <utility>
 
-#include "store/stored_parameters.h"
-
 namespace pursuit {
 namespace {
 
@@ -62,6 +60,47 @@ CREATE TABLE stats(
   played_outlaw INTEGER NOT NULL, won_bounty_hunter INTEGER NOT NULL,
   won_outlaw INTEGER NOT NULL, meters_traveled REAL NOT NULL);
 )sql",
+    // Games and players clustered by what every request looks them up by (a game's row by its
+    // id, its players in join order by the game), so that a lookup is one descent of one tree;
+    // the other lists with indexes in the order they are read in, so that no read sorts.
+    R"sql(
+CREATE TABLE games_v2(
+  id TEXT NOT NULL, code TEXT NOT NULL, status INTEGER NOT NULL,
+  created_by TEXT NOT NULL, created_by_name TEXT NOT NULL, created_at INTEGER NOT NULL,
+  started_at INTEGER, ended_at INTEGER, parameters TEXT NOT NULL,
+  reveal_time REAL NOT NULL, max_game_time REAL NOT NULL, radius INTEGER NOT NULL,
+  max_players INTEGER NOT NULL, head_start INTEGER NOT NULL,
+  center_lat REAL NOT NULL, center_long REAL NOT NULL, center_x REAL NOT NULL,
+  center_y REAL NOT NULL, winner_team TEXT NOT NULL, winner_player TEXT NOT NULL,
+  following_game_id TEXT NOT NULL,
+  PRIMARY KEY(id)) WITHOUT ROWID;
+INSERT INTO games_v2 SELECT * FROM games;
+DROP TABLE games;
+ALTER TABLE games_v2 RENAME TO games;
+CREATE UNIQUE INDEX games_unfinished_code ON games(code) WHERE status < 2;
+CREATE INDEX games_by_creator ON games(created_by, created_at);
+CREATE INDEX games_by_centre ON games(status, center_x, center_y);
+CREATE INDEX games_by_end ON games(ended_at);
+CREATE TABLE players_v2(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, player_name TEXT NOT NULL,
+  color_index INTEGER NOT NULL, join_order INTEGER NOT NULL, is_outlaw INTEGER NOT NULL,
+  joined_at INTEGER NOT NULL, reported_at INTEGER, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, speed REAL NOT NULL,
+  direction REAL NOT NULL, speed_dir_calc_time INTEGER, speed_dir_x REAL NOT NULL,
+  speed_dir_y REAL NOT NULL, out_of_bounds_since INTEGER, dead_at INTEGER,
+  trace_length REAL NOT NULL,
+  PRIMARY KEY(game_id, join_order), UNIQUE(game_id, player_id)) WITHOUT ROWID;
+INSERT INTO players_v2 SELECT * FROM players;
+DROP TABLE players;
+ALTER TABLE players_v2 RENAME TO players;
+CREATE INDEX players_by_join ON players(player_id, join_order);
+DROP INDEX items_by_game;
+CREATE INDEX items_by_game ON items(game_id, due_at, item_id);
+DROP INDEX pings_by_game;
+CREATE INDEX pings_by_game ON pings(game_id, created, ping_id);
+DROP INDEX trace_points_by_player;
+CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -70,8 +109,8 @@ static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 // One prepared statement, reset when the next use begins.
 class SqliteStatement {
  public:
-  SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
-    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+  SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt_, nullptr) != SQLITE_OK)
       throw StoreError(std::string("preparing a statement: ") + sqlite3_errmsg(db));
   }
@@ -178,12 +217,20 @@ class SqliteConnection final : public StoreTransaction {
     }
   }
 
-  SqliteStatement& Prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end())
-      it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, sql)).first;
-    used_.push_back(it->second.get());
-    return it->second->Reset();
+  SqliteStatement& Prepare(std::string_view sql) {
+    SqliteStatement& statement = Prepared(sql);
+    used_.push_back(&statement);
+    return statement.Reset();
+  }
+
+  // BEGIN, COMMIT, SAVEPOINT and the like, prepared once like every other statement: parsing
+  // them anew for each transaction cost more than most of the queries inside it.
+  void Control(std::string_view sql) { Prepared(sql).Reset().Run(); }
+
+  // Copies what the log holds into the database file as far as no reader still needs it,
+  // waiting for no one. A busy or failed attempt is simply tried again next time.
+  void Checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
@@ -194,15 +241,15 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   // Runs `work` between `begin` and COMMIT, or ROLLBACK when it throws.
-  void Transact(const char* begin, const Store::Work& work) {
-    Exec(begin);
+  void Transact(std::string_view begin, const Store::Work& work) {
+    Control(begin);
     try {
       work(*this);
       ResetUsed();
-      Exec("COMMIT");
+      Control("COMMIT");
     } catch (...) {
       ResetUsed();
-      Exec("ROLLBACK");
+      Control("ROLLBACK");
       throw;
     }
   }
@@ -231,7 +278,8 @@ class SqliteConnection final : public StoreTransaction {
 
   // StoreTransaction
   std::optional<GameRow> FindGame(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kGameColumns) + " WHERE id=?");
+    static const std::string sql = std::string(kGameColumns) + " WHERE id=?";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     return OneGame(s);
   }
@@ -240,7 +288,8 @@ class SqliteConnection final : public StoreTransaction {
     return FindGame(gameId);
   }
   std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) override {
-    auto& s = Prepare(std::string(kGameColumns) + " WHERE code=? AND status<2");
+    static const std::string sql = std::string(kGameColumns) + " WHERE code=? AND status<2";
+    auto& s = Prepare(sql);
     s.Bind(code);
     return OneGame(s);
   }
@@ -252,7 +301,7 @@ class SqliteConnection final : public StoreTransaction {
         " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     s.Bind(g.id).Bind(g.code).Bind(static_cast<std::int32_t>(g.status)).Bind(g.createdBy);
     s.Bind(g.createdByName).Bind(g.createdAt).Bind(g.startedAt).Bind(g.endedAt);
-    s.Bind(EncodeParameters(g.parameters)).Bind(g.settings.revealTime);
+    s.Bind(g.parameters).Bind(g.settings.revealTime);
     s.Bind(g.settings.maxGameTime).Bind(g.settings.radius).Bind(g.settings.maxPlayers);
     s.Bind(g.settings.headStart).Bind(g.settings.centerLat).Bind(g.settings.centerLong);
     s.Bind(g.settings.centerX).Bind(g.settings.centerY).Bind(g.winnerTeam).Bind(g.winnerPlayer);
@@ -271,9 +320,11 @@ class SqliteConnection final : public StoreTransaction {
     return s.Int32(0);
   }
   std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
-    auto& s = Prepare(std::string(kGameColumns) +
-                      " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
-                      " AND created_at>=? ORDER BY created_at, id");
+    static const std::string sql =
+        std::string(kGameColumns) +
+        " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
+        " AND created_at>=? ORDER BY created_at, id";
+    auto& s = Prepare(sql);
     s.Bind(box.minX).Bind(box.maxX).Bind(box.minY).Bind(box.maxY).Bind(createdSince);
     std::vector<GameRow> games;
     while (s.Step())
@@ -282,7 +333,9 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order");
+    static const std::string sql =
+        std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<PlayerRow> players;
     while (s.Step())
@@ -290,7 +343,8 @@ class SqliteConnection final : public StoreTransaction {
     return players;
   }
   std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override {
-    auto& s = Prepare(std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?");
+    static const std::string sql = std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?";
+    auto& s = Prepare(sql);
     s.Bind(gameId).Bind(playerId);
     if (!s.Step())
       return std::nullopt;
@@ -384,7 +438,9 @@ class SqliteConnection final : public StoreTransaction {
         .Run();
   }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
-    auto& s = Prepare(std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id");
+    static const std::string sql =
+        std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
+    auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<ItemRow> items;
     while (s.Step())
@@ -392,7 +448,8 @@ class SqliteConnection final : public StoreTransaction {
     return items;
   }
   std::optional<ItemRow> FindItem(std::string_view itemId) override {
-    auto& s = Prepare(std::string(kItemColumns) + " WHERE item_id=?");
+    static const std::string sql = std::string(kItemColumns) + " WHERE item_id=?";
+    auto& s = Prepare(sql);
     s.Bind(itemId);
     if (!s.Step())
       return std::nullopt;
@@ -494,7 +551,7 @@ class SqliteConnection final : public StoreTransaction {
     g.createdAt = s.Time(5);
     g.startedAt = s.OptionalTime(6);
     g.endedAt = s.OptionalTime(7);
-    g.parameters = DecodeParameters(s.Text(8));
+    g.parameters = s.Text(8);
     g.settings = {s.Real(9),  s.Real(10), s.Int32(11), s.Int32(12), s.Int32(13),
                   s.Real(14), s.Real(15), s.Real(16),  s.Real(17)};
     g.winnerTeam = s.Text(18);
@@ -531,6 +588,13 @@ class SqliteConnection final : public StoreTransaction {
             s.OptionalTime(5), s.Real(6), s.Real(7), s.Real(8),  s.Real(9)};
   }
 
+  SqliteStatement& Prepared(std::string_view sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+      it = statements_.emplace(sql, std::make_unique<SqliteStatement>(db_, sql)).first;
+    return *it->second;
+  }
+
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<SqliteStatement*> used_;
@@ -538,13 +602,36 @@ class SqliteConnection final : public StoreTransaction {
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous)
     : file_(file), synchronous_(synchronous) {
+  // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
+  // the threads reading side by side would all queue on. It only takes effect before the
+  // library's first use; later it refuses, harmlessly.
+  static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
   writer_ = OpenConnection();
   writer_->Migrate();
+  // The writer never checkpoints: copying the log into the file on the commit path held every
+  // write waiting for that commit up for as long as the copy took. A thread of its own does it.
+  writer_->Exec("PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::thread([this, connection = OpenConnection()] {
+    std::unique_lock lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {
+      lock.unlock();
+      connection->Checkpoint();
+      lock.lock();
+    }
+  });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() const {
   return std::make_unique<SqliteConnection>(file_, synchronous_);
@@ -599,26 +686,26 @@ void SqliteStore::Write(const Work& work) {
   lock.unlock();
   std::exception_ptr commitError;
   try {
-    writer_->Exec("BEGIN IMMEDIATE");
+    writer_->Control("BEGIN IMMEDIATE");
     for (PendingWrite* w : batch) {
-      writer_->Exec("SAVEPOINT write");
+      writer_->Control("SAVEPOINT write");
       try {
         (*w->work)(*writer_);
         writer_->ResetUsed();
-        writer_->Exec("RELEASE write");
+        writer_->Control("RELEASE write");
       } catch (...) {
         w->error = std::current_exception();
         writer_->ResetUsed();
-        writer_->Exec("ROLLBACK TO write");
-        writer_->Exec("RELEASE write");
+        writer_->Control("ROLLBACK TO write");
+        writer_->Control("RELEASE write");
       }
     }
-    writer_->Exec("COMMIT");
+    writer_->Control("COMMIT");
   } catch (...) {
     commitError = std::current_exception();
     writer_->ResetUsed();
     try {
-      writer_->Exec("ROLLBACK");
+      writer_->Control("ROLLBACK");
     } catch (const StoreError&) {
       // Not in a transaction any more: nothing to roll back.
     }

@@ -2,12 +2,14 @@
 // schema, prepared statements only.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/store.h"
@@ -27,9 +29,11 @@ class SqliteStore final : public Store {
   void Read(const Work& work) override;
   void Write(const Work& work) override;
   bool Healthy() override;
+  // In WAL mode a reader works on its own snapshot beside the writer.
+  bool ReadsNeverWait() const override { return true; }
 
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
  private:
   std::unique_ptr<SqliteConnection> OpenConnection() const;
@@ -51,6 +55,12 @@ class SqliteStore final : public Store {
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
+  // Checkpoints the log every period, beside the writer and the readers.
+  static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace pursuit

@@ -90,6 +90,10 @@ class Store {
 
   // Whether the database answers; for the health check.
   virtual bool Healthy() = 0;
+
+  // True when a read waits for no writer, lock or other server, and so may run on a thread
+  // that serves many connections.
+  virtual bool ReadsNeverWait() const = 0;
 };
 
 }  // namespace pursuit

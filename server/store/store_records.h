@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/frame_time.h"
-#include "protocol/string_map.h"
 
 namespace pursuit {
 
@@ -35,7 +34,9 @@ struct GameRow {
   UtcInstant createdAt{};
   std::optional<UtcInstant> startedAt;  // whole seconds, as the game clock shows it
   std::optional<UtcInstant> endedAt;
-  StringMap parameters;  // as stored: decimal points, whole numbers where the client needs them
+  // As stored, EncodeParameters of the map (decimal points, whole numbers where the client
+  // needs them): only the parameters request decodes it, every other one reads `settings`.
+  std::string parameters;
   GameSettings settings;
   std::string winnerTeam;    // "", "outlaw" or "bountyHunters"
   std::string winnerPlayer;  // Base64 name of the catcher, or ""

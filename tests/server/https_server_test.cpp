@@ -47,7 +47,10 @@ class HttpsServerTest : public ::testing::Test {
             return Wait();
           return files->Serve(q);
         },
-        [](const HttpQuery& q) { return q.target == "/wait"; });
+        [](const HttpQuery& q) {
+          return q.target == "/wait" ? HttpsServer::RunOn::writePool
+                                     : HttpsServer::RunOn::networkThread;
+        });
     thread = std::thread([this] { server->Run(1, 1, 1); });
     curl = curl_easy_init();
   }

@@ -11,6 +11,7 @@
 #include "engine_harness.h"
 #include "pg_test_schema.h"
 #include "store/sqlite_store.h"
+#include "store/stored_parameters.h"
 
 namespace pursuit {
 namespace {
@@ -36,8 +37,10 @@ void Fill(Store& store) {
     g.createdAt = At(1'800'000'000'123'456);
     g.startedAt = At(1'800'000'060'000'000);
     g.endedAt = At(1'800'000'900'000'000);
-    g.parameters.Set("paramRevealTime", "60");
-    g.parameters.Set("paramCenterLat", "55.0057");
+    StringMap parameters;
+    parameters.Set("paramRevealTime", "60");
+    parameters.Set("paramCenterLat", "55.0057");
+    g.parameters = EncodeParameters(parameters);
     g.settings.centerLat = kLat;
     g.settings.centerX = kOdd;
     g.winnerTeam = "bountyHunters";
@@ -99,7 +102,7 @@ TEST_F(PgImportTest, EverythingReadsBackTheSame) {
              std::to_string(g.createdAt.time_since_epoch().count()) +
              std::to_string(g.startedAt->time_since_epoch().count()) +
              std::to_string(g.endedAt->time_since_epoch().count()) + g.winnerTeam + g.winnerPlayer;
-      for (const auto& [k, v] : g.parameters)
+      for (const auto& [k, v] : DecodeParameters(g.parameters))
         out += k + "=" + v + ";";
       EXPECT_EQ(g.settings.centerLat, kLat);
       EXPECT_EQ(g.settings.centerX, kOdd);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine_harness.h"
+#include "store/stored_parameters.h"
 #include "store_kinds.h"
 
 namespace pursuit {
@@ -29,8 +30,10 @@ GameRow Game(const std::string& id, const std::string& code) {
   g.createdBy = "c0000000-0000-4000-8000-000000000001";
   g.createdByName = "Rm94";
   g.createdAt = At(0);
-  g.parameters.Set("paramRevealTime", "60");
-  g.parameters.Set("paramCreatedBy", "Rm94");
+  StringMap parameters;
+  parameters.Set("paramRevealTime", "60");
+  parameters.Set("paramCreatedBy", "Rm94");
+  g.parameters = EncodeParameters(parameters);
   g.settings.revealTime = 60;
   g.settings.centerX = 100;
   g.settings.centerY = -200;
@@ -67,7 +70,7 @@ TEST_P(StoreTest, GameRoundTripsWithItsParametersInOrder) {
   EXPECT_EQ(read->settings.headStart, 7);
   EXPECT_EQ(read->settings.centerY, -200);
   EXPECT_EQ(read->parameters, g.parameters);
-  EXPECT_EQ(read->parameters.begin()->first, "paramRevealTime");
+  EXPECT_EQ(DecodeParameters(read->parameters).begin()->first, "paramRevealTime");
 }
 
 TEST_P(StoreTest, ACodeBelongsToOneUnfinishedGameAndIsFreeAgainWhenItEnds) {

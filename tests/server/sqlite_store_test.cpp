@@ -1,0 +1,139 @@
+// The SQLite file of an older server: opening it brings its schema up to date and keeps every
+// row.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine_harness.h"
+#include "store/sqlite_store.h"
+
+namespace pursuit {
+namespace {
+
+// The first schema version, as the first server wrote it, with one game of two players.
+constexpr const char* kVersion1File = R"sql(
+CREATE TABLE games(
+  id TEXT PRIMARY KEY, code TEXT NOT NULL, status INTEGER NOT NULL,
+  created_by TEXT NOT NULL, created_by_name TEXT NOT NULL, created_at INTEGER NOT NULL,
+  started_at INTEGER, ended_at INTEGER, parameters TEXT NOT NULL,
+  reveal_time REAL NOT NULL, max_game_time REAL NOT NULL, radius INTEGER NOT NULL,
+  max_players INTEGER NOT NULL, head_start INTEGER NOT NULL,
+  center_lat REAL NOT NULL, center_long REAL NOT NULL, center_x REAL NOT NULL,
+  center_y REAL NOT NULL, winner_team TEXT NOT NULL, winner_player TEXT NOT NULL,
+  following_game_id TEXT NOT NULL);
+CREATE UNIQUE INDEX games_unfinished_code ON games(code) WHERE status < 2;
+CREATE INDEX games_by_creator ON games(created_by, created_at);
+CREATE INDEX games_by_centre ON games(status, center_x, center_y);
+CREATE INDEX games_by_end ON games(ended_at);
+CREATE TABLE players(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, player_name TEXT NOT NULL,
+  color_index INTEGER NOT NULL, join_order INTEGER NOT NULL, is_outlaw INTEGER NOT NULL,
+  joined_at INTEGER NOT NULL, reported_at INTEGER, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, speed REAL NOT NULL,
+  direction REAL NOT NULL, speed_dir_calc_time INTEGER, speed_dir_x REAL NOT NULL,
+  speed_dir_y REAL NOT NULL, out_of_bounds_since INTEGER, dead_at INTEGER,
+  trace_length REAL NOT NULL,
+  PRIMARY KEY(game_id, player_id));
+CREATE INDEX players_by_join ON players(player_id, join_order);
+CREATE TABLE trace_points(
+  game_id TEXT NOT NULL, player_id TEXT NOT NULL, x REAL NOT NULL, y REAL NOT NULL,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, time INTEGER NOT NULL);
+CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id);
+CREATE TABLE items(
+  item_id TEXT PRIMARY KEY, game_id TEXT NOT NULL, owner_id TEXT NOT NULL,
+  item_type INTEGER NOT NULL, due_at INTEGER NOT NULL, activated_at INTEGER,
+  latitude REAL NOT NULL, longitude REAL NOT NULL, x REAL NOT NULL, y REAL NOT NULL);
+CREATE INDEX items_by_game ON items(game_id, due_at);
+CREATE TABLE pings(
+  ping_id TEXT PRIMARY KEY, game_id TEXT NOT NULL, player_id TEXT NOT NULL,
+  ping_type INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX pings_by_game ON pings(game_id, created);
+CREATE TABLE stats(
+  player_id TEXT PRIMARY KEY, played_bounty_hunter INTEGER NOT NULL,
+  played_outlaw INTEGER NOT NULL, won_bounty_hunter INTEGER NOT NULL,
+  won_outlaw INTEGER NOT NULL, meters_traveled REAL NOT NULL);
+PRAGMA user_version=1;
+INSERT INTO games VALUES('g1','ABCDE',1,'c1','Rm94',10,20,NULL,'{"paramRevealTime":"60"}',
+  60,900,500,8,120,55.0,13.0,100,-200,'','','');
+INSERT INTO players VALUES('g1','p-late','TGF0ZQ==',1,7,0,11,NULL,1,2,55.0,13.0,0,0,NULL,0,0,
+  NULL,NULL,0);
+INSERT INTO players VALUES('g1','p-early','RWFybHk=',0,3,1,10,12,3,4,55.0,13.0,1.5,90,NULL,0,0,
+  NULL,NULL,42.5);
+INSERT INTO items VALUES('i1','g1','p-early',0,30,NULL,0,0,0,0);
+INSERT INTO trace_points VALUES('g1','p-early',3,4,55.0,13.0,12);
+)sql";
+
+TEST(SqliteStoreTest, AFileOfTheFirstSchemaKeepsEveryRowWhenOpened) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "old.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, kVersion1File, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  SqliteStore store(file);
+  store.Read([](StoreTransaction& t) {
+    const auto game = t.FindGame("g1");
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->code, "ABCDE");
+    EXPECT_EQ(game->parameters, R"({"paramRevealTime":"60"})");
+    EXPECT_EQ(game->settings.centerY, -200);
+    EXPECT_EQ(t.FindUnfinishedGameByCode("ABCDE")->id, "g1");
+    const auto players = t.ListPlayers("g1");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].playerId, "p-early");
+    EXPECT_EQ(players[0].traceLength, 42.5);
+    EXPECT_EQ(players[1].playerId, "p-late");
+    EXPECT_EQ(t.FindPlayer("g1", "p-late")->joinOrder, 7);
+    EXPECT_EQ(t.LatestJoinedGame("p-late"), "g1");
+    EXPECT_EQ(t.ListItems("g1").size(), 1u);
+    EXPECT_EQ(t.ListTrace("g1", "p-early").size(), 1u);
+  });
+  // A player joins the game again under the same id: still refused, as before the upgrade.
+  PlayerRow again;
+  again.gameId = "g1";
+  again.playerId = "p-late";
+  again.joinOrder = 8;
+  EXPECT_THROW(store.Write([&](StoreTransaction& t) { t.InsertPlayer(again); }), StoreError);
+}
+
+// The log is copied into the database file by the store's own thread, while it runs: a copy
+// of the file alone, without its log, already has what was written.
+TEST(SqliteStoreTest, WritesReachTheDatabaseFileItselfWhileTheStoreIsOpen) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "live.db";
+  SqliteStore store(file);
+  GameRow game;
+  game.id = "g1";
+  game.code = "ABCDE";
+  game.parameters = "{}";
+  store.Write([&](StoreTransaction& t) { t.InsertGame(game); });
+
+  bool inFile = false;
+  const auto copy = dir.path() / "copy.db";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!inFile && std::chrono::steady_clock::now() < until) {
+    std::filesystem::remove(dir.path() / "copy.db-wal");
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(copy.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM games WHERE id='g1'", -1, &s, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(s) == SQLITE_ROW)
+        inFile = sqlite3_column_int(s, 0) == 1;
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    if (!inFile)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(inFile);
+}
+
+}  // namespace
+}  // namespace pursuit
