@@ -1,5 +1,6 @@
 #include "platform/camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -37,11 +38,21 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Camera* Camera::Main(const Engine& engine) {
-  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
-    if (c->isActiveAndEnabled() && c->gameObject().tag == "MainCamera")
+  for (Camera* c : engine.cameras_) {
+    // One being destroyed at the end of this frame no longer counts.
+    if (!c->destroyed() && c->gameObject().tag == "MainCamera")
       return c;
   }
   return nullptr;
+}
+
+void Camera::OnEnable() {
+  engine().cameras_.push_back(this);
+}
+
+void Camera::OnDisable() {
+  auto& cameras = engine().cameras_;
+  cameras.erase(std::find(cameras.begin(), cameras.end(), this));
 }
 
 }  // namespace pursuit
