@@ -1,6 +1,5 @@
 #include "platform/camera.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -51,8 +50,7 @@ void Camera::OnEnable() {
 }
 
 void Camera::OnDisable() {
-  auto& cameras = engine().cameras_;
-  cameras.erase(std::find(cameras.begin(), cameras.end(), this));
+  std::erase(engine().cameras_, this);
 }
 
 }  // namespace pursuit
