@@ -8,7 +8,9 @@
 //   endOfGame   the answer with the paths, through getPlayerData: decoding, UpdatePlayers,
 //               CreateTrace (the path lines), for 8 and 32 players;
 //   items/pings/players  a steady poll of N elements through getItems, getPings and
-//               getPlayerData (markers already made by an earlier poll), N = 10 ... 10,000.
+//               getPlayerData (markers already made by an earlier poll), N = 10 ... 10,000;
+//               for items and players also "new": the same answer when no marker is there,
+//               so that each of the N is made.
 // Every answer row also reports the peak extra heap of one such answer over the body's size.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@
 #include "display/ping_manager.h"
 #include "engine_harness.h"
 #include "game/client_script.h"
+#include "game/item_controller.h"
+#include "game/player_controller.h"
 #include "json_tokenizer.h"
 #include "menu/menu_script.h"
 #include "menu/session.h"
@@ -96,9 +100,12 @@ class GameOnTheMap {
   }
 
   // The path lines go, so that every end-of-game answer finds the scene as the first did.
-  void RemovePaths() {
-    for (LineRenderer* line : h.engine().Find("MapWorld")->GetComponentsInChildren<LineRenderer>())
-      line->gameObject().Destroy();
+  void RemovePaths() { RemoveMarkers<LineRenderer>(); }
+  // The markers of one kind go, so that the next answer makes them all anew.
+  template <class T>
+  void RemoveMarkers() {
+    for (T* marker : h.engine().Find("MapWorld")->GetComponentsInChildren<T>())
+      marker->gameObject().Destroy();
     h.Frame();
   }
 
@@ -246,6 +253,34 @@ void RegisterPoll(Poll kind, int n) {
         static_cast<double>(kind == Poll::Items   ? game.client->items.size()
                             : kind == Poll::Pings ? game.pings->spawnedPings.size()
                                                   : game.client->players.size());
+  })->Unit(benchmark::kMicrosecond);
+  if (kind == Poll::Pings)
+    return;  // a ping is shown once and goes by itself
+  // The same answer finding no markers: each of the N is made (and removed again, untimed).
+  benchmark::RegisterBenchmark((name + "/new").c_str(), [kind, bodyFor](benchmark::State& s) {
+    GameOnTheMap game;
+    game.http.body = GameStateBody(8, 0, false, game.started);
+    game.PollPlayers();
+    game.http.body = bodyFor(game.started);
+    auto remove = [&] {
+      if (kind == Poll::Items)
+        game.RemoveMarkers<ItemController>();
+      else
+        game.RemoveMarkers<PlayerController>();
+    };
+    remove();
+    std::size_t made = 0;
+    for (auto _ : s) {
+      if (kind == Poll::Items)
+        game.PollItems();
+      else
+        game.PollPlayers();
+      s.PauseTiming();
+      made = kind == Poll::Items ? game.client->items.size() : game.client->players.size();
+      remove();
+      s.ResumeTiming();
+    }
+    s.counters["made"] = static_cast<double>(made);
   })->Unit(benchmark::kMicrosecond);
 }
 

@@ -13,6 +13,12 @@ void ItemController::MoveInstant(Vec2 pos) {
   transform().SetPosition({pos.x, pos.y, 0});
 }
 
+SpriteRenderer* ItemController::GetSpriteRenderer() const {
+  if (!sprite_)
+    sprite_ = GetComponent<SpriteRenderer>();
+  return sprite_;
+}
+
 void ItemController::Start() {
   if (nameLabel)
     nameLabel->fontSize = 2;

@@ -29,11 +29,15 @@ class ItemController : public Component {
 
   void Move(Vec2 pos) { targetPosition = pos; }
   void MoveInstant(Vec2 pos);
-  SpriteRenderer* GetSpriteRenderer() const { return GetComponent<SpriteRenderer>(); }
+  // Looked up on first need, then held: every frame sets its transparency.
+  SpriteRenderer* GetSpriteRenderer() const;
 
  protected:
   void Start() override;
   void Update() override;
+
+ private:
+  mutable Handle<SpriteRenderer> sprite_;
 };
 
 }  // namespace pursuit

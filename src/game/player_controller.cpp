@@ -30,6 +30,22 @@ void PlayerController::RotateInstant(float rotation) {
   transform().SetRotation(-rotation);
 }
 
+SpriteRenderer* PlayerController::GetSpriteRenderer() const {
+  if (!body_)
+    body_ = GetComponent<SpriteRenderer>();
+  return body_;
+}
+
+SpriteRenderer* PlayerController::ArrowSpriteRenderer() const {
+  GameObject* a = arrow;
+  if (!a)
+    return nullptr;
+  // The arrow may be rewired: the sprite held must be the current arrow's.
+  if (!arrowSprite_ || &arrowSprite_->gameObject() != a)
+    arrowSprite_ = a->GetComponent<SpriteRenderer>();
+  return arrowSprite_;
+}
+
 Color PlayerController::GetColor() const {
   const SpriteRenderer* body = GetSpriteRenderer();
   return body ? body->color : Color{};
@@ -45,12 +61,20 @@ void PlayerController::SetColor(Color c) {
     nameLabel->color = IsBlack(c) ? Color{0.1f, 0.1f, 0.1f, 1} : c;
 }
 
+void PlayerController::Awake() {
+  session_ = &Session::Of(engine());
+}
+
+bool PlayerController::IsOwn() const {
+  return session_->ID && id == *session_->ID;
+}
+
 void PlayerController::Start() {
   if (nameLabel) {
     nameLabel->fontSize = 2;
     nameLabel->text = Base64Decode(playerName);
   }
-  if (Session::Of(engine()).ID && id == *Session::Of(engine()).ID)
+  if (IsOwn())
     CameraController::Instance(engine()).target = &gameObject();
 }
 
@@ -63,7 +87,7 @@ void PlayerController::Update() {
   const Vec2 next = here + (targetPosition - here) * kGlideFactor;
   transform().SetPosition({next.x, next.y, 0});
 
-  if (Session::Of(engine()).ID && id == *Session::Of(engine()).ID) {
+  if (IsOwn()) {
     transform().SetRotation(-GPS::Compass(engine()));
     return;
   }

@@ -14,6 +14,8 @@
 
 namespace pursuit {
 
+struct Session;
+
 class PlayerController : public Component {
  public:
   // Share of the remaining way covered per frame.
@@ -39,14 +41,23 @@ class PlayerController : public Component {
 
   Color GetColor() const;
   void SetColor(Color c);
-  SpriteRenderer* GetSpriteRenderer() const { return GetComponent<SpriteRenderer>(); }
-  SpriteRenderer* ArrowSpriteRenderer() const {
-    return arrow ? arrow->GetComponent<SpriteRenderer>() : nullptr;
-  }
+  // The body's and the arrow's sprites, looked up on first need: every answer colours them.
+  SpriteRenderer* GetSpriteRenderer() const;
+  SpriteRenderer* ArrowSpriteRenderer() const;
 
  protected:
+  void Awake() override;
   void Start() override;
   void Update() override;
+
+ private:
+  // Whether this marker is the player of this phone, asked every frame.
+  bool IsOwn() const;
+
+  // The engine's session, which outlives every scene: taken once, not looked up every frame.
+  const Session* session_ = nullptr;
+  mutable Handle<SpriteRenderer> body_;
+  mutable Handle<SpriteRenderer> arrowSprite_;
 };
 
 }  // namespace pursuit

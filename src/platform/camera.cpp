@@ -37,11 +37,20 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 }
 
 Camera* Camera::Main(const Engine& engine) {
-  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
-    if (c->isActiveAndEnabled() && c->gameObject().tag == "MainCamera")
+  for (Camera* c : engine.cameras_) {
+    // One being destroyed at the end of this frame no longer counts.
+    if (!c->destroyed() && c->gameObject().tag == "MainCamera")
       return c;
   }
   return nullptr;
+}
+
+void Camera::OnEnable() {
+  engine().cameras_.push_back(this);
+}
+
+void Camera::OnDisable() {
+  std::erase(engine().cameras_, this);
 }
 
 }  // namespace pursuit

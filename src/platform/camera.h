@@ -18,8 +18,14 @@ class Camera : public Component {
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 WorldToScreenPoint(Vec3 world) const;
 
-  // The active camera tagged "MainCamera", or nullptr.
+  // The active camera tagged "MainCamera", or nullptr. Looks only at the engine's running
+  // cameras, so it costs the same however many objects the scenes hold.
   static Camera* Main(const Engine& engine);
+
+ protected:
+  // They keep the engine's list of running cameras; final so that no camera leaves it out.
+  void OnEnable() final;
+  void OnDisable() final;
 };
 
 }  // namespace pursuit

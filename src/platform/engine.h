@@ -22,6 +22,8 @@
 
 namespace pursuit {
 
+class Camera;
+
 // The device services an adapter hands to the engine. All must outlive the engine.
 struct Services {
   Clock& clock;
@@ -92,6 +94,7 @@ class Engine {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
  private:
+  friend class Camera;
   friend class Component;
   friend class GameObject;
   friend class SceneManager;
@@ -126,6 +129,9 @@ class Engine {
   std::vector<Touch> touches_;
   std::vector<Component*> components_;
   std::vector<Component*> taskOwners_;
+  // The running cameras, in the order they began running (a camera leaves in OnDisable, which
+  // always comes before it is freed).
+  std::vector<Camera*> cameras_;
   bool needsCompaction_ = false;
   std::vector<GameObject*> pendingObjectDestroys_;
   std::vector<Component*> pendingComponentDestroys_;

@@ -101,6 +101,35 @@ TEST_F(PlayerControllerTest, ColourOfBodyArrowAndLabel) {
   }
 }
 
+// The sprites are held once found; a rewired arrow or a replaced body sprite is still the one
+// coloured.
+TEST_F(PlayerControllerTest, ColoursTheSpritesItHasNowAfterRewiring) {
+  PlayerController& m = Marker("other");
+  m.SetColor({1, 0, 0, 1});
+  GameObject& newArrow = m.gameObject().AddChild("Arrow 2");
+  SpriteRenderer& newArrowSprite = newArrow.AddComponent<SpriteRenderer>();
+  m.arrow = &newArrow;
+  h.engine().Destroy(*m.GetSpriteRenderer());
+  h.Frame();
+  SpriteRenderer& newBody = m.gameObject().AddComponent<SpriteRenderer>();
+  m.SetColor({0, 1, 0, 1});
+  EXPECT_EQ(m.ArrowSpriteRenderer(), &newArrowSprite);
+  EXPECT_EQ(newArrowSprite.color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(m.GetSpriteRenderer(), &newBody);
+  EXPECT_EQ(newBody.color, (Color{0, 1, 0, 1}));
+}
+
+// The phone's player can change (a new login) while a marker lives.
+TEST_F(PlayerControllerTest, ReadsWhoThePhonesPlayerIsEveryFrame) {
+  PlayerController& m = Marker("later", 0);
+  m.transform().SetRotation(45);
+  h.Frame();
+  EXPECT_FLOAT_EQ(m.transform().rotation(), 45);
+  Session::Of(h.engine()).ID = "later";
+  h.Frame();
+  EXPECT_NEAR(m.transform().rotation(), -GPS::Compass(h.engine()), 1e-3);
+}
+
 TEST_F(PlayerControllerTest, DeadPlayerLosesItsArrow) {
   PlayerController& m = Marker("other");
   m.isDead = 1;

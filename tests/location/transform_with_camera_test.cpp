@@ -59,5 +59,46 @@ TEST(TransformWithCameraTest, TakesTheMainCameraWhenLoadingEnds) {
   EXPECT_EQ(copier.transform().localScale, (Vec3{3, 3, 1}));
 }
 
+// Markers come and go all game: one made after the main camera was replaced follows the new one,
+// and one whose camera was destroyed takes the new one too.
+TEST(TransformWithCameraTest, FollowsTheCameraThatIsMainWhenItLooks) {
+  testing::EngineHarness h;
+  auto makeCamera = [&h](float size) -> Camera& {
+    GameObject& eye = h.engine().CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.orthographicSize = size;
+    return camera;
+  };
+  auto makeMarker = [&h] {
+    TransformWithCamera& copier =
+        h.engine().CreateObject("Label").AddComponent<TransformWithCamera>();
+    copier.scale = true;
+    return Handle<TransformWithCamera>(copier);
+  };
+  Camera& first = makeCamera(3);
+  const Handle<TransformWithCamera> early = makeMarker();
+  h.Frame();
+  EXPECT_EQ(early->transform().localScale, (Vec3{3, 3, 1}));
+
+  first.gameObject().Destroy();
+  h.Frame();
+  Camera& second = makeCamera(8);
+  const Handle<TransformWithCamera> late = makeMarker();
+  h.Frame();
+  EXPECT_EQ(late->camera, &second);
+  EXPECT_EQ(late->transform().localScale, (Vec3{8, 8, 1}));
+  EXPECT_EQ(early->camera, &second);
+  EXPECT_EQ(early->transform().localScale, (Vec3{8, 8, 1}));
+
+  // The camera that is main now, not the one that was made first.
+  second.gameObject().tag = "Untagged";
+  Camera& third = makeCamera(5);
+  const Handle<TransformWithCamera> latest = makeMarker();
+  h.Frame();
+  EXPECT_EQ(latest->camera, &third);
+  EXPECT_EQ(latest->transform().localScale, (Vec3{5, 5, 1}));
+}
+
 }  // namespace
 }  // namespace pursuit

@@ -57,5 +57,47 @@ TEST(CameraTest, ScreenAndWorldPointsRoundTripUnderATurnedCamera) {
   ExpectNear(camera->ScreenToWorldPoint(screen), {123, -45, -10});
 }
 
+// The main camera is whichever running camera is tagged "MainCamera" now, however it got there.
+TEST(CameraTest, TheMainCameraFollowsEnablingActivationTagsAndDestroys) {
+  EngineHarness h;
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);
+  Camera& side = h.engine().CreateObject("Side Camera").AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);  // running, but not tagged
+  GameObject& eye = h.engine().CreateObject("Main Camera");
+  eye.tag = "MainCamera";
+  Camera& first = eye.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(h.engine()), &first);
+
+  first.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);
+  first.SetEnabled(true);
+  EXPECT_EQ(Camera::Main(h.engine()), &first);
+  eye.SetActive(false);
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);
+  eye.SetActive(true);
+  EXPECT_EQ(Camera::Main(h.engine()), &first);
+
+  eye.tag = "Untagged";
+  side.gameObject().tag = "MainCamera";
+  EXPECT_EQ(Camera::Main(h.engine()), &side);
+  side.gameObject().tag = "Untagged";
+  eye.tag = "MainCamera";
+
+  // An object destroyed is there until the frame ends; a camera destroyed by itself is not.
+  eye.Destroy();
+  EXPECT_EQ(Camera::Main(h.engine()), &first);
+  h.Frame();
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);
+  side.gameObject().tag = "MainCamera";
+  h.engine().Destroy(side);
+  EXPECT_EQ(Camera::Main(h.engine()), nullptr);
+  GameObject& next = h.engine().CreateObject("Main Camera");
+  next.tag = "MainCamera";
+  Camera& second = next.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(h.engine()), &second);
+  h.Frame();
+  EXPECT_EQ(Camera::Main(h.engine()), &second);
+}
+
 }  // namespace
 }  // namespace pursuit
