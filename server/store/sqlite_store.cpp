@@ -614,6 +614,12 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // The writer never checkpoints: copying the log into the file on the commit path held every
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
+  // Every position report adds a point under its own player in the path index, so the writer
+  // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
+  // read back from the file at each report. The savepoints' undo copies stay in memory: they
+  // only serve a rollback to a savepoint, never recovery after a crash, which is the log's.
+  writer_->Exec("PRAGMA cache_size=-" + std::to_string(kWriterCacheKiB));
+  writer_->Exec("PRAGMA temp_store=MEMORY");
   checkpointer_ = std::thread([this, connection = OpenConnection()] {
     std::unique_lock lock(checkpointMutex_);
     while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {

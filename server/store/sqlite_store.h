@@ -57,6 +57,8 @@ class SqliteStore final : public Store {
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
   // Checkpoints the log every period, beside the writer and the readers.
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
+  // The writer's page cache: enough for the path index of thousands of players in play.
+  static constexpr int kWriterCacheKiB = 64 * 1024;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
