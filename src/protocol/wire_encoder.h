@@ -1,6 +1,6 @@
 // Records to answer bodies, as the backend writes them: one compact JSON value, members in
-// the records' declaration order, 32-bit floats in their shortest form, date-times in ISO 8601
-// with "Z", UUIDs in lower case, absent strings and lists as null.
+// the records' declaration order, 32-bit floats in a short text that reads back as the same
+// float, date-times in ISO 8601 with "Z", UUIDs in lower case, absent strings and lists as null.
 #pragma once
 
 #include <string>
