@@ -380,6 +380,7 @@ GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
     Player w = ToWire(view.game, view.players[i], now, rules_);
     if (withTrace) {
       std::vector<TimeLocation> trace;
+      trace.reserve(traces[i].size());
       for (const auto& point : traces[i])
         trace.push_back({F(point.x), F(point.y), F(point.longitude), F(point.latitude),
                          FormatIsoDateTime(point.time)});

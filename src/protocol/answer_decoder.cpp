@@ -232,10 +232,13 @@ struct Value<std::string> : Refuse<Value<std::string>> {
   static void String(void* t, std::string& v) { static_cast<std::string*>(t)->assign(v); }
 };
 
-template <>
-struct Value<OptionalString> : Value<std::string> {
-  static void Null(void* t) { static_cast<OptionalString*>(t)->reset(); }
-  static void String(void* t, std::string& v) { static_cast<OptionalString*>(t)->emplace(v); }
+// Strings that may be absent: a null makes them so.
+template <class T>
+struct Value<T,
+             std::enable_if_t<std::is_same_v<T, OptionalString> || std::is_same_v<T, OptionalText>>>
+    : Value<std::string> {
+  static void Null(void* t) { *static_cast<T*>(t) = T(); }
+  static void String(void* t, std::string& v) { *static_cast<T*>(t) = T(v); }
 };
 
 // --- Records. --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -37,7 +38,7 @@ ordered_json ToJson(const Uuid& v) {
 ordered_json ToJson(const UtcInstant& v) {
   return FormatIsoDateTime(v);
 }
-ordered_json ToJson(const std::string& v) {
+ordered_json ToJson(std::string_view v) {
   return v;
 }
 ordered_json ToJson(const StringMap& map) {
@@ -46,8 +47,8 @@ ordered_json ToJson(const StringMap& map) {
     out[key] = value;
   return out;
 }
-template <class T>
-ordered_json ToJson(const std::optional<T>& v);
+template <MaybeAbsent O>
+ordered_json ToJson(const O& v);
 template <class T>
 ordered_json ToJson(const std::vector<T>& list);
 
@@ -67,9 +68,10 @@ ordered_json ToJson(const std::vector<T>& list) {
   return out;
 }
 
-template <class T>
-ordered_json ToJson(const std::optional<T>& v) {
-  return v ? ToJson(*v) : ordered_json(nullptr);
+// Absent strings, lists and records are null.
+template <MaybeAbsent O>
+ordered_json ToJson(const O& v) {
+  return v.has_value() ? ToJson(*v) : ordered_json(nullptr);
 }
 
 std::string Dump(const ordered_json& j) {

@@ -28,8 +28,8 @@ void Put(std::string& out, const GameDto& r);
 void Put(std::string& out, const Ping& r);
 template <class T>
 void Put(std::string& out, const std::vector<T>& list);
-template <class T>
-void Put(std::string& out, const OptionalList<T>& list);
+template <MaybeAbsent O>
+void Put(std::string& out, const O& v);
 
 void Put(std::string& out, float v) {
   AppendJsonNumber(out, v);
@@ -64,12 +64,6 @@ void Put(std::string& out, std::string_view s) {
   // Escapes and other scripts are rare here (ids, times and Base64 names are plain): the JSON
   // library writes them, and a stored text is never trusted to be UTF-8.
   out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-void Put(std::string& out, const OptionalString& s) {
-  if (s)
-    Put(out, std::string_view(*s));
-  else
-    out += "null";
 }
 void Put(std::string& out, UtcInstant t) {
   Put(out, std::string_view(FormatIsoDateTime(t)));
@@ -112,10 +106,11 @@ void Put(std::string& out, const std::vector<T>& list) {
   }
   out += ']';
 }
-template <class T>
-void Put(std::string& out, const OptionalList<T>& list) {
-  if (list)
-    Put(out, *list);
+// Absent strings and lists are null.
+template <MaybeAbsent O>
+void Put(std::string& out, const O& v) {
+  if (v.has_value())
+    Put(out, *v);
   else
     out += "null";
 }

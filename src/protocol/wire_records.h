@@ -9,6 +9,7 @@
 
 #include "platform/frame_time.h"
 #include "protocol/date_time.h"
+#include "protocol/optional_text.h"
 #include "protocol/string_map.h"
 #include "protocol/uuid.h"
 
@@ -18,17 +19,26 @@ namespace pursuit {
 using OptionalString = std::optional<std::string>;
 template <class T>
 using OptionalList = std::optional<std::vector<T>>;
+// Any of them, and OptionalText: present or not, and what it holds.
+template <class O>
+concept MaybeAbsent = requires(const O& v) {
+  v.has_value();
+  *v;
+};
 
 enum class PlayerType : std::int32_t { bountyHunter = 0, outlaw = 1 };
 enum class JoinResult : std::int32_t { NotJoined = 0, Joined = 1, Spectate = 2 };
 
+// An answer may bring hundreds of thousands of these, so the time the client never reads is
+// kept in one pointer.
 struct TimeLocation {
   float x = 0;
   float y = 0;
   float longitude = 0;
   float latitude = 0;
-  OptionalString time;
+  OptionalText time;
 };
+static_assert(sizeof(TimeLocation) == 4 * sizeof(float) + sizeof(void*));
 
 struct Player {
   OptionalString id;

@@ -339,13 +339,15 @@ TEST_F(ClientScriptTest, BountyHuntersWinWithOrWithoutACatcher) {
 
 TEST_F(ClientScriptTest, TracesAndDistanceTable) {
   LoadGame([](ClientScript& c) { c.interval = 1000; });
-  GameData game = *DecodeAnswer<GameData>(Game(400, PlayerJson(kMe, "Me", 0, 55, 12, 1) + "," +
-                                                        PlayerJson("o", "Out", 1, 55, 12)))
-                       .value;
+  std::optional<GameData> game =
+      DecodeAnswer<GameData>(
+          Game(400, PlayerJson(kMe, "Me", 0, 55, 12, 1) + "," + PlayerJson("o", "Out", 1, 55, 12)))
+          .value;
   client->CreateTrace(game);  // no paths yet: nothing drawn
   EXPECT_EQ(LabelText("PlayerDistanceLeft"), "");
-  (*game.Players)[0].traceLength = 1500;
-  (*game.Players)[0].trace = std::vector<TimeLocation>{{0, 0, 12, 55, {}}, {0, 0, 12.001f, 55, {}}};
+  (*game->Players)[0].traceLength = 1500;
+  for (const float longitude : {12.0f, 12.001f})
+    (*game->Players)[0].trace->push_back({0, 0, longitude, 55, {}});
   client->CreateTrace(game);
   EXPECT_EQ(LabelText("PlayerDistanceLeft"), "Me\nOut\n");
   EXPECT_EQ(LabelText("PlayerDistanceRight"), "1.50 km\n0.00 km\n");

@@ -42,8 +42,12 @@ TEST_F(RestGetTest, DecodesTheAnswerForTheResultEventAndLogsNothingWithDebugOff)
   server.Start();
   RestGET<GameData> get;
   get.function = Endpoint("GetPlayerData", {"gameId", "flag"});
-  std::optional<GameData> received;
-  get.restEvent.Add([&](const std::optional<GameData>& g) { received = g; });
+  std::string received;  // what the handler saw of the record
+  get.restEvent.Add([&](const std::optional<GameData>& g) {
+    received = g && g->Players
+                   ? g->Players->at(0).id.value_or("?") + "|" + g->gameWinnerTeam.value_or("?")
+                   : "no record";
+  });
   Watch(get);
   const std::size_t logBefore = h.log().Entries().size();
   host->StartTask(get.Send(*host, {"g1", 0}));
@@ -51,9 +55,7 @@ TEST_F(RestGetTest, DecodesTheAnswerForTheResultEventAndLogsNothingWithDebugOff)
   EXPECT_EQ(query, "g1|0");
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(errors, 0);
-  ASSERT_TRUE(received && received->Players);
-  EXPECT_EQ(received->Players->at(0).id, "p1");
-  EXPECT_EQ(received->gameWinnerTeam, "outlaw");
+  EXPECT_EQ(received, "p1|outlaw");
   EXPECT_EQ(h.log().Entries().size(), logBefore);
   EXPECT_EQ(client.InFlight(), 0u);
 }

@@ -123,6 +123,59 @@ TEST(WireCodecTest, FollowsTheMatchingAndNullRules) {
   }
 }
 
+// The time of a path point is a string the client keeps as sent, whatever it holds.
+TEST(WireCodecTest, APathPointKeepsItsTimeAsSentOrAbsent) {
+  const std::string longTime(1'000'000, 't');
+  const struct Case {
+    const char* name;
+    std::string point;  // the members of the one path point
+    bool ok;
+    std::optional<std::string> time;  // absent when std::nullopt
+  } cases[] = {
+      {"no member: absent", R"("x": 1)", true, std::nullopt},
+      {"null: absent", R"("time": null)", true, std::nullopt},
+      {"a string", R"("time": "2026-12-18T20:35:23.1234567Z")", true,
+       "2026-12-18T20:35:23.1234567Z"},
+      {"an empty string is present", R"("time": "")", true, ""},
+      {"a very long string is kept whole", R"("time": ")" + longTime + "\"", true, longTime},
+      {"escapes are decoded, a NUL byte too", R"("time": "a\"b\\c\u00e9\n\u0000d")", true,
+       std::string("a\"b\\c\xc3\xa9\n\0d", 10)},
+      {"the later member wins over a null", R"("time": null, "time": "b")", true, "b"},
+      {"a later null makes it absent", R"("time": "a", "time": null)", true, std::nullopt},
+      {"a member in other letter case fills it", R"("time": "a", "TIME": "c")", true, "c"},
+      {"a number fails", R"("time": 5)", false, std::nullopt},
+      {"a boolean fails", R"("time": true)", false, std::nullopt},
+      {"an object fails", R"("time": {})", false, std::nullopt},
+      {"an array fails", R"("time": ["a"])", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto d = DecodeAnswer<GameData>(R"({"Players": [{"trace": [{)" + c.point + "}]}]}");
+    ASSERT_EQ(d.ok, c.ok) << d.error;
+    if (!c.ok) {
+      EXPECT_FALSE(d.value);
+      continue;
+    }
+    const OptionalText& time = d.value->Players->at(0).trace->at(0).time;
+    ASSERT_EQ(time.has_value(), c.time.has_value());
+    if (c.time) {
+      EXPECT_EQ(time, *c.time);
+      EXPECT_EQ((*time).size(), c.time->size());
+    }
+  }
+
+  // Each point keeps its own time while the list grows.
+  std::string path;
+  for (int i = 0; i < 1000; ++i)
+    path += std::string(i ? "," : "") + R"({"time": "t)" + std::to_string(i) + "\"}";
+  const auto d = DecodeAnswer<GameData>(R"({"Players": [{"trace": [)" + path + "]}]}");
+  ASSERT_TRUE(d.ok) << d.error;
+  const std::vector<TimeLocation>& trace = *d.value->Players->at(0).trace;
+  ASSERT_EQ(trace.size(), 1000u);
+  for (int i = 0; i < 1000; i += 111)
+    EXPECT_EQ(trace[static_cast<std::size_t>(i)].time, "t" + std::to_string(i));
+}
+
 TEST(WireCodecTest, ReadsUuidsDateTimesAndEnumerations) {
   const auto items = DecodeAnswer<std::vector<ItemResponse>>(
       R"([{"itemId": "0F8FAD5B-D9CB-469F-A165-70867728950E", "activateTime":
@@ -366,6 +419,14 @@ TEST(WireCodecTest, WritesTheTextFormOfAnAnswer) {
   EXPECT_EQ(AnswerText(d.value),
             R"([{"Id":null,"pingId":"00000000-0000-0000-0000-000000000000","pingType":0,)"
             R"("created":"0001-01-01T00:00:00Z","x":1.5,"y":0.0}])");
+  const auto g = DecodeAnswer<GameData>(
+      R"({"Players": [{"trace": [{"time": "t\"1"}, {"time": ""}, {"x": 2}]}]})");
+  const std::string text = AnswerText(g.value);
+  EXPECT_NE(text.find(R"("trace":[{"x":0.0,"y":0.0,"longitude":0.0,"latitude":0.0,"time":"t\"1"},)"
+                      R"({"x":0.0,"y":0.0,"longitude":0.0,"latitude":0.0,"time":""},)"
+                      R"({"x":2.0,"y":0.0,"longitude":0.0,"latitude":0.0,"time":null}])"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

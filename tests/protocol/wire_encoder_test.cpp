@@ -22,8 +22,7 @@ TEST(WireEncoderTest, GameDataHasEveryMemberOfTheTables) {
   p.y = 3845813;
   p.longitude = 8.25f;
   p.latitude = 47.37712f;
-  p.trace =
-      std::vector<TimeLocation>{{1.5f, -2, 8.5f, 47.25f, std::string("2026-12-18T20:35:23Z")}};
+  p.trace->push_back({1.5f, -2, 8.5f, 47.25f, "2026-12-18T20:35:23Z"});
   p.traceLength = 1500;
   p.created = "2026-12-18T20:30:00Z";
   p.playertype = PlayerType::outlaw;
@@ -37,7 +36,7 @@ TEST(WireEncoderTest, GameDataHasEveryMemberOfTheTables) {
   p.speedDirX = 0.5f;
   p.speedDirY = -0.25f;
   GameData g;
-  g.Players = std::vector<Player>{p};
+  g.Players.emplace().push_back(std::move(p));
   g.centerX = 10;
   g.centerY = 20.5f;
   g.centerLatitude = 47.5f;
@@ -62,6 +61,29 @@ TEST(WireEncoderTest, GameDataHasEveryMemberOfTheTables) {
   EXPECT_EQ(back.value->Players->at(0).latitude, 47.37712f);
   EXPECT_EQ(back.value->Players->at(0).speedDirCalcTime, kInstant);
   EXPECT_EQ(back.value->Players->at(0).trace->size(), 1u);
+}
+
+// The time of a path point is written back as the text the backend keeps, absent as null.
+TEST(WireEncoderTest, PathPointTimesAreWrittenAsKept) {
+  Player p;
+  for (const char* time : {"2026-12-18T20:35:23.25Z", "", "q\"\\\n"})
+    p.trace->push_back({0, 0, 0, 0, time});
+  p.trace->emplace_back();
+  GameData g;
+  g.Players.emplace().push_back(std::move(p));
+  const std::string body = EncodeAnswer(g);
+  const std::string point = R"({"x":0.0,"y":0.0,"longitude":0.0,"latitude":0.0,"time":)";
+  EXPECT_NE(body.find(R"("trace":[)" + point + R"("2026-12-18T20:35:23.25Z"},)" + point +
+                      R"(""},)" + point + R"("q\"\\\n"},)" + point + "null}],"),
+            std::string::npos)
+      << body;
+  const auto back = DecodeAnswer<GameData>(body);
+  ASSERT_TRUE(back.ok) << back.error;
+  const std::vector<TimeLocation>& trace = *back.value->Players->at(0).trace;
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[1].time, "");
+  EXPECT_EQ(trace[2].time, "q\"\\\n");
+  EXPECT_FALSE(trace[3].time);
 }
 
 TEST(WireEncoderTest, AbsentStringsAndListsAreNull) {
