@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -609,8 +614,25 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
-  writer_ = OpenConnection();
+  writer_ = OpenConnection(synchronous_);
   writer_->Migrate();
+  if (synchronous_ == "full") {
+    // The syncer flushes the log after each group instead of SQLite inside COMMIT, so that the
+    // writer need not wait for the disk before it runs the next group. Only this process writes
+    // the log, and the log's file stays the same while the writer's connection is open.
+    const std::string log = file_.string() + "-wal";
+    logFd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (logFd_ < 0)
+      throw StoreError("opening " + log + " to flush it: " + std::strerror(errno));
+    // The log's name must survive a power cut too.
+    const int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    writer_->Exec("PRAGMA synchronous=NORMAL");
+  }
   // The writer never checkpoints: copying the log into the file on the commit path held every
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
@@ -620,7 +642,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // only serve a rollback to a savepoint, never recovery after a crash, which is the log's.
   writer_->Exec("PRAGMA cache_size=-" + std::to_string(kWriterCacheKiB));
   writer_->Exec("PRAGMA temp_store=MEMORY");
-  checkpointer_ = std::thread([this, connection = OpenConnection()] {
+  checkpointer_ = std::thread([this, connection = OpenConnection(synchronous_)] {
     std::unique_lock lock(checkpointMutex_);
     while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {
       lock.unlock();
@@ -628,19 +650,37 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
       lock.lock();
     }
   });
+  writerThread_ = std::thread([this] { RunWriter(); });
+  syncerThread_ = std::thread([this] { RunSyncer(); });
 }
 
 SqliteStore::~SqliteStore() {
+  // Writes already queued are still run, committed and answered.
+  {
+    std::lock_guard lock(writeMutex_);
+    writerStopping_ = true;
+  }
+  writesWaiting_.notify_one();
+  writerThread_.join();
+  {
+    std::lock_guard lock(writeMutex_);
+    syncerStopping_ = true;
+  }
+  groupsCommitted_.notify_one();
+  syncerThread_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     stopping_ = true;
   }
   checkpointWake_.notify_all();
   checkpointer_.join();
+  if (logFd_ >= 0)
+    ::close(logFd_);
 }
 
-std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() const {
-  return std::make_unique<SqliteConnection>(file_, synchronous_);
+std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection(
+    const std::string& synchronous) const {
+  return std::make_unique<SqliteConnection>(file_, synchronous);
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
@@ -652,7 +692,7 @@ std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
       return connection;
     }
   }
-  return OpenConnection();
+  return OpenConnection(synchronous_);
 }
 
 void SqliteStore::ReturnReader(std::unique_ptr<SqliteConnection> connection) {
@@ -671,29 +711,41 @@ void SqliteStore::Read(const Work& work) {
   ReturnReader(std::move(connection));
 }
 
-// Group commit: writes that arrive while one commit is under way are run together, each in
-// a savepoint of one transaction, and share its single sync to disk. Each caller returns only
-// after that commit, so no answer goes out before its write is durable; a write that throws
-// rolls back to its savepoint alone, as if it had run in a transaction of its own.
 void SqliteStore::Write(const Work& work) {
-  PendingWrite mine{&work, false, nullptr};
+  PendingWrite mine;
+  mine.work = &work;
   std::unique_lock lock(writeMutex_);
   queue_.push_back(&mine);
-  while (!mine.done && leading_)
-    written_.wait(lock);
-  if (mine.done) {
-    if (mine.error)
-      std::rethrow_exception(mine.error);
-    return;
+  writesWaiting_.notify_one();
+  mine.answered.wait(lock, [&] { return mine.done; });
+  if (mine.error)
+    std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::RunWriter() {
+  std::vector<PendingWrite*> group;
+  std::unique_lock lock(writeMutex_);
+  for (;;) {
+    writesWaiting_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
+    if (queue_.empty())
+      return;
+    group.clear();
+    group.swap(queue_);
+    lock.unlock();
+    RunGroup(group);
+    lock.lock();
+    committed_.insert(committed_.end(), group.begin(), group.end());
+    groupsCommitted_.notify_one();
   }
-  leading_ = true;
-  std::vector<PendingWrite*> batch;
-  batch.swap(queue_);
-  lock.unlock();
-  std::exception_ptr commitError;
+}
+
+// Group commit: the writes waiting together run in one transaction, each in a savepoint, and
+// share one flush of the log. A write that throws rolls back to its savepoint alone, as if it
+// had run in a transaction of its own.
+void SqliteStore::RunGroup(const std::vector<PendingWrite*>& group) {
   try {
     writer_->Control("BEGIN IMMEDIATE");
-    for (PendingWrite* w : batch) {
+    for (PendingWrite* w : group) {
       writer_->Control("SAVEPOINT write");
       try {
         (*w->work)(*writer_);
@@ -708,25 +760,43 @@ void SqliteStore::Write(const Work& work) {
     }
     writer_->Control("COMMIT");
   } catch (...) {
-    commitError = std::current_exception();
+    const std::exception_ptr commitError = std::current_exception();
     writer_->ResetUsed();
     try {
       writer_->Control("ROLLBACK");
     } catch (const StoreError&) {
       // Not in a transaction any more: nothing to roll back.
     }
-  }
-  lock.lock();
-  for (PendingWrite* w : batch) {
-    if (commitError)
+    for (PendingWrite* w : group)
       w->error = commitError;
-    w->done = true;
   }
-  leading_ = false;
-  written_.notify_all();
-  lock.unlock();
-  if (mine.error)
-    std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::RunSyncer() {
+  std::vector<PendingWrite*> flushed;
+  std::unique_lock lock(writeMutex_);
+  for (;;) {
+    groupsCommitted_.wait(lock, [this] { return !committed_.empty() || syncerStopping_; });
+    if (committed_.empty())
+      return;
+    flushed.clear();
+    flushed.swap(committed_);
+    lock.unlock();
+    // One flush covers every group committed before it.
+    const bool synced = SyncLog();
+    lock.lock();
+    for (PendingWrite* w : flushed) {
+      if (!synced && !w->error)
+        w->error = std::make_exception_ptr(StoreError("flushing the log to the disk failed"));
+      w->done = true;
+      // Still under the lock: the caller cannot return and take its PendingWrite away first.
+      w->answered.notify_one();
+    }
+  }
+}
+
+bool SqliteStore::SyncLog() {
+  return logFd_ < 0 || ::fdatasync(logFd_) == 0;
 }
 
 bool SqliteStore::Healthy() {
