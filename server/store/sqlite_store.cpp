@@ -692,7 +692,12 @@ std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
       return connection;
     }
   }
-  return OpenConnection(synchronous_);
+  auto connection = OpenConnection(synchronous_);
+  // A reader finds its page cache emptied at every transaction after a commit, which at many
+  // commits a second meant reading most pages again from the file; mapped, a page is read in
+  // place.
+  connection->Exec("PRAGMA mmap_size=" + std::to_string(kReaderMapBytes));
+  return connection;
 }
 
 void SqliteStore::ReturnReader(std::unique_ptr<SqliteConnection> connection) {
@@ -739,21 +744,37 @@ void SqliteStore::RunWriter() {
   }
 }
 
-// Group commit: the writes waiting together run in one transaction, each in a savepoint, and
-// share one flush of the log. A write that throws rolls back to its savepoint alone, as if it
-// had run in a transaction of its own.
+// Group commit: the writes waiting together run in one transaction and share one flush of the
+// log. Most writes succeed, so a group first runs without a savepoint for each write, which
+// cost more than most writes themselves. When one throws, the group is rolled back and run
+// again, this time each write in a savepoint of its own, so that the failing one rolls back
+// alone, as if it had run in a transaction of its own. Store::Write allows a write to run again.
 void SqliteStore::RunGroup(const std::vector<PendingWrite*>& group) {
+  if (!RunGroupOnce(group, false)) {
+    for (PendingWrite* w : group)
+      w->error = nullptr;
+    RunGroupOnce(group, true);
+  }
+}
+
+bool SqliteStore::RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints) {
   try {
     writer_->Control("BEGIN IMMEDIATE");
     for (PendingWrite* w : group) {
-      writer_->Control("SAVEPOINT write");
+      if (savepoints)
+        writer_->Control("SAVEPOINT write");
       try {
         (*w->work)(*writer_);
         writer_->ResetUsed();
-        writer_->Control("RELEASE write");
+        if (savepoints)
+          writer_->Control("RELEASE write");
       } catch (...) {
         w->error = std::current_exception();
         writer_->ResetUsed();
+        if (!savepoints) {
+          writer_->Control("ROLLBACK");
+          return false;
+        }
         writer_->Control("ROLLBACK TO write");
         writer_->Control("RELEASE write");
       }
@@ -770,6 +791,7 @@ void SqliteStore::RunGroup(const std::vector<PendingWrite*>& group) {
     for (PendingWrite* w : group)
       w->error = commitError;
   }
+  return true;
 }
 
 void SqliteStore::RunSyncer() {

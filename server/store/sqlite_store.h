@@ -57,6 +57,8 @@ class SqliteStore final : public Store {
   void RunWriter();
   void RunSyncer();
   void RunGroup(const std::vector<PendingWrite*>& group);
+  // False when a write threw with no savepoints to roll back to: the whole group was undone.
+  bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
   // Flushes the log file to the disk; false when that failed.
   bool SyncLog();
 
@@ -78,6 +80,8 @@ class SqliteStore final : public Store {
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
   // The writer's page cache: enough for the path index of thousands of players in play.
   static constexpr int kWriterCacheKiB = 64 * 1024;
+  // How much of the file a reader maps.
+  static constexpr std::int64_t kReaderMapBytes = std::int64_t{1} << 30;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
