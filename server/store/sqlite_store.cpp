@@ -203,7 +203,7 @@ class SqliteConnection final : public StoreTransaction {
       sqlite3_close(db_);
       throw StoreError("opening " + file.string() + ": " + why);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=" + synchronous);
     Exec("PRAGMA foreign_keys=ON");
@@ -236,6 +236,31 @@ class SqliteConnection final : public StoreTransaction {
   // waiting for no one. A busy or failed attempt is simply tried again next time.
   void Checkpoint() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
+  // Frames in the log after the last commit, as SQLite reports them.
+  int LogFrames() const { return logFrames_; }
+  void CountLogFrames() {
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+          static_cast<SqliteConnection*>(self)->logFrames_ = frames;
+          return SQLITE_OK;
+        },
+        this);
+  }
+
+  // Copies the rest of the log into the file and has the next write start the log again from
+  // its beginning. Waits up to `patience` for readers of older states to finish; false when
+  // one still had not, so the log goes on growing until the next try.
+  bool RestartLog(std::chrono::milliseconds patience) {
+    sqlite3_busy_timeout(db_, static_cast<int>(patience.count()));
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (rc == SQLITE_OK)
+      logFrames_ = 0;
+    return rc == SQLITE_OK;
   }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
@@ -600,7 +625,10 @@ class SqliteConnection final : public StoreTransaction {
     return *it->second;
   }
 
+  static constexpr int kBusyTimeoutMs = 5000;
+
   sqlite3* db_ = nullptr;
+  int logFrames_ = 0;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<SqliteStatement*> used_;
 };
@@ -636,6 +664,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // The writer never checkpoints: copying the log into the file on the commit path held every
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
+  writer_->CountLogFrames();
   // Every position report adds a point under its own player in the path index, so the writer
   // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
   // read back from the file at each report. The savepoints' undo copies stay in memory: they
@@ -692,12 +721,7 @@ std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
       return connection;
     }
   }
-  auto connection = OpenConnection(synchronous_);
-  // A reader finds its page cache emptied at every transaction after a commit, which at many
-  // commits a second meant reading most pages again from the file; mapped, a page is read in
-  // place.
-  connection->Exec("PRAGMA mmap_size=" + std::to_string(kReaderMapBytes));
-  return connection;
+  return OpenConnection(synchronous_);
 }
 
 void SqliteStore::ReturnReader(std::unique_ptr<SqliteConnection> connection) {
@@ -741,6 +765,14 @@ void SqliteStore::RunWriter() {
     lock.lock();
     committed_.insert(committed_.end(), group.begin(), group.end());
     groupsCommitted_.notify_one();
+    if (writer_->LogFrames() > kLogRestartFrames) {
+      lock.unlock();
+      // SQLite starts the log again only when a write begins after a checkpoint copied all of
+      // it, which under steady writes never happens: the log grew by every page written, without
+      // end, and every page lookup searched more of it. The checkpointer has copied nearly all.
+      writer_->RestartLog(kLogRestartPatience);
+      lock.lock();
+    }
   }
 }
 

@@ -78,10 +78,13 @@ class SqliteStore final : public Store {
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
   // Checkpoints the log every period, beside the writer and the readers.
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
+  // How long the log may grow, in pages, before the writer starts it again between two groups,
+  // and how long it then waits for readers of older states. 256 MiB: a few seconds of writes at
+  // the most the server takes, one short pause each.
+  static constexpr int kLogRestartFrames = 64 * 1024;
+  static constexpr std::chrono::milliseconds kLogRestartPatience{20};
   // The writer's page cache: enough for the path index of thousands of players in play.
   static constexpr int kWriterCacheKiB = 64 * 1024;
-  // How much of the file a reader maps.
-  static constexpr std::int64_t kReaderMapBytes = std::int64_t{1} << 30;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
