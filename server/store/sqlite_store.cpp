@@ -633,8 +633,9 @@ class SqliteConnection final : public StoreTransaction {
   std::vector<SqliteStatement*> used_;
 };
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous)
-    : file_(file), synchronous_(synchronous) {
+SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous,
+                         int logRestartFrames)
+    : file_(file), synchronous_(synchronous), logRestartFrames_(logRestartFrames) {
   // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
   // the threads reading side by side would all queue on. It only takes effect before the
   // library's first use; later it refuses, harmlessly.
@@ -765,7 +766,7 @@ void SqliteStore::RunWriter() {
     lock.lock();
     committed_.insert(committed_.end(), group.begin(), group.end());
     groupsCommitted_.notify_one();
-    if (writer_->LogFrames() > kLogRestartFrames) {
+    if (writer_->LogFrames() > logRestartFrames_) {
       lock.unlock();
       // SQLite starts the log again only when a write begins after a checkpoint copied all of
       // it, which under steady writes never happens: the log grew by every page written, without

@@ -23,7 +23,9 @@ class SqliteStore final : public Store {
   // Opens or creates the database and brings its schema to the current version. `synchronous`
   // is SQLite's setting: "full" makes every commit survive a power cut, "normal" a crash of
   // the process. Throws StoreError.
-  explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full");
+  // `logRestartFrames`: see kLogRestartFrames.
+  explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full",
+                       int logRestartFrames = kLogRestartFrames);
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
@@ -42,6 +44,7 @@ class SqliteStore final : public Store {
 
   std::filesystem::path file_;
   std::string synchronous_;
+  int logRestartFrames_;
 
   // Writes go through two threads, one after the other: the writer runs every write waiting
   // into one transaction and commits it without waiting for the disk, then goes on to the next
