@@ -399,9 +399,11 @@ class SqliteConnection final : public StoreTransaction {
         "UPDATE players SET color_index=?,is_outlaw=?,joined_at=?,reported_at=?,x=?,y=?,"
         "latitude=?,longitude=?,speed=?,direction=?,speed_dir_calc_time=?,speed_dir_x=?,"
         "speed_dir_y=?,out_of_bounds_since=?,dead_at=?,trace_length=?"
-        " WHERE game_id=? AND player_id=?");
+        " WHERE game_id=? AND join_order=? AND player_id=?");
+    // The join order, which never changes, finds the row by the table's own key in one descent
+    // instead of two through the index of player ids.
     s.Bind(p.colorIndex).Bind(p.isOutlaw).Bind(p.joinedAt);
-    BindPlayerState(s, p).Bind(p.gameId).Bind(p.playerId).Run();
+    BindPlayerState(s, p).Bind(p.gameId).Bind(p.joinOrder).Bind(p.playerId).Run();
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
     Prepare("DELETE FROM players WHERE game_id=? AND player_id=?")
@@ -470,6 +472,17 @@ class SqliteConnection final : public StoreTransaction {
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
     static const std::string sql =
         std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
+    auto& s = Prepare(sql);
+    s.Bind(gameId);
+    std::vector<ItemRow> items;
+    while (s.Step())
+      items.push_back(ReadItem(s));
+    return items;
+  }
+  std::vector<ItemRow> ListActivatedItems(std::string_view gameId) override {
+    static const std::string sql = std::string(kItemColumns) +
+                                   " WHERE game_id=? AND activated_at IS NOT NULL"
+                                   " ORDER BY due_at, item_id";
     auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<ItemRow> items;
