@@ -251,16 +251,14 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   // Copies the rest of the log into the file and has the next write start the log again from
-  // its beginning. Waits up to `patience` for readers of older states to finish; false when
-  // one still had not, so the log goes on growing until the next try.
-  bool RestartLog(std::chrono::milliseconds patience) {
+  // its beginning. Waits up to `patience` for readers of older states to finish; when one still
+  // has not, the log goes on growing and LogFrames says to try again after the next commit.
+  void RestartLog(std::chrono::milliseconds patience) {
     sqlite3_busy_timeout(db_, static_cast<int>(patience.count()));
-    const int rc =
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (rc == SQLITE_OK)
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+        SQLITE_OK)
       logFrames_ = 0;
-    return rc == SQLITE_OK;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
