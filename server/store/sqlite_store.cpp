@@ -755,9 +755,14 @@ void SqliteStore::Read(const Work& work) {
 void SqliteStore::Write(const Work& work) {
   PendingWrite mine;
   mine.work = &work;
-  std::unique_lock lock(writeMutex_);
-  queue_.push_back(&mine);
+  {
+    std::lock_guard lock(writeMutex_);
+    queue_.push_back(&mine);
+  }
   writesWaiting_.notify_one();
+  // Each caller waits on a lock of its own, so that answering a group takes neither the queue's
+  // lock from the writer nor has the woken callers queue on it.
+  std::unique_lock lock(mine.mutex);
   mine.answered.wait(lock, [&] { return mine.done; });
   if (mine.error)
     std::rethrow_exception(mine.error);
@@ -850,14 +855,15 @@ void SqliteStore::RunSyncer() {
     lock.unlock();
     // One flush covers every group committed before it.
     const bool synced = SyncLog();
-    lock.lock();
     for (PendingWrite* w : flushed) {
+      std::lock_guard answering(w->mutex);
       if (!synced && !w->error)
         w->error = std::make_exception_ptr(StoreError("flushing the log to the disk failed"));
       w->done = true;
-      // Still under the lock: the caller cannot return and take its PendingWrite away first.
+      // Still under the caller's lock: it cannot return and take its PendingWrite away first.
       w->answered.notify_one();
     }
+    lock.lock();
   }
 }
 

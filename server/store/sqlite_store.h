@@ -54,8 +54,10 @@ class SqliteStore final : public Store {
   struct PendingWrite {
     const Work* work = nullptr;
     std::exception_ptr error;
+    // Set by the syncer under `mutex`; each caller is woken alone, once.
+    std::mutex mutex;
     bool done = false;
-    std::condition_variable answered;  // each caller is woken alone, once
+    std::condition_variable answered;
   };
   void RunWriter();
   void RunSyncer();
