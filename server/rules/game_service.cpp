@@ -341,7 +341,10 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
       return;
     const PlayerRow before = *found;
     const bool playing = view.game.status == GameStatus::playing;
-    const std::vector<ItemRow> items = playing ? t.ListItems(gameId) : std::vector<ItemRow>{};
+    // Only an activated bomb can kill, and only a living hunter.
+    const bool bombsMatter = playing && !before.isOutlaw && !before.deadAt;
+    const std::vector<ItemRow> items =
+        bombsMatter ? t.ListActivatedItems(gameId) : std::vector<ItemRow>{};
     PlayerRow after = ApplyReport(view.game, before, report, now, items, rules_);
     if (playing) {
       if (before.reportedAt && *before.reportedAt >= *view.game.startedAt)

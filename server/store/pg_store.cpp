@@ -140,6 +140,9 @@ const PgStatement kInsertItem{
     "longitude,x,y) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)"};
 const PgStatement kListItems{"list_items",
                              PURSUIT_ITEM_COLUMNS " WHERE game_id=$1 ORDER BY due_at, item_id"};
+const PgStatement kListActivatedItems{
+    "list_activated_items",
+    PURSUIT_ITEM_COLUMNS " WHERE game_id=$1 AND activated_at IS NOT NULL ORDER BY due_at, item_id"};
 const PgStatement kFindItem{"find_item", PURSUIT_ITEM_COLUMNS " WHERE item_id=$1"};
 const PgStatement kUpdateItem{
     "update_item",
@@ -417,6 +420,9 @@ class PgTransaction final : public StoreTransaction {
   }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
     return All<ItemRow>(c_.Run(kListItems, {P(gameId)}), ReadItem);
+  }
+  std::vector<ItemRow> ListActivatedItems(std::string_view gameId) override {
+    return All<ItemRow>(c_.Run(kListActivatedItems, {P(gameId)}), ReadItem);
   }
   std::optional<ItemRow> FindItem(std::string_view itemId) override {
     return First<ItemRow>(c_.Run(kFindItem, {P(itemId)}), ReadItem);

@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -198,7 +203,7 @@ class SqliteConnection final : public StoreTransaction {
       sqlite3_close(db_);
       throw StoreError("opening " + file.string() + ": " + why);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=" + synchronous);
     Exec("PRAGMA foreign_keys=ON");
@@ -231,6 +236,29 @@ class SqliteConnection final : public StoreTransaction {
   // waiting for no one. A busy or failed attempt is simply tried again next time.
   void Checkpoint() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
+  // Frames in the log after the last commit, as SQLite reports them.
+  int LogFrames() const { return logFrames_; }
+  void CountLogFrames() {
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+          static_cast<SqliteConnection*>(self)->logFrames_ = frames;
+          return SQLITE_OK;
+        },
+        this);
+  }
+
+  // Copies the rest of the log into the file and has the next write start the log again from
+  // its beginning. Waits up to `patience` for readers of older states to finish; when one still
+  // has not, the log goes on growing and LogFrames says to try again after the next commit.
+  void RestartLog(std::chrono::milliseconds patience) {
+    sqlite3_busy_timeout(db_, static_cast<int>(patience.count()));
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+        SQLITE_OK)
+      logFrames_ = 0;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
@@ -369,9 +397,11 @@ class SqliteConnection final : public StoreTransaction {
         "UPDATE players SET color_index=?,is_outlaw=?,joined_at=?,reported_at=?,x=?,y=?,"
         "latitude=?,longitude=?,speed=?,direction=?,speed_dir_calc_time=?,speed_dir_x=?,"
         "speed_dir_y=?,out_of_bounds_since=?,dead_at=?,trace_length=?"
-        " WHERE game_id=? AND player_id=?");
+        " WHERE game_id=? AND join_order=? AND player_id=?");
+    // The join order, which never changes, finds the row by the table's own key in one descent
+    // instead of two through the index of player ids.
     s.Bind(p.colorIndex).Bind(p.isOutlaw).Bind(p.joinedAt);
-    BindPlayerState(s, p).Bind(p.gameId).Bind(p.playerId).Run();
+    BindPlayerState(s, p).Bind(p.gameId).Bind(p.joinOrder).Bind(p.playerId).Run();
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
     Prepare("DELETE FROM players WHERE game_id=? AND player_id=?")
@@ -440,6 +470,17 @@ class SqliteConnection final : public StoreTransaction {
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
     static const std::string sql =
         std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
+    auto& s = Prepare(sql);
+    s.Bind(gameId);
+    std::vector<ItemRow> items;
+    while (s.Step())
+      items.push_back(ReadItem(s));
+    return items;
+  }
+  std::vector<ItemRow> ListActivatedItems(std::string_view gameId) override {
+    static const std::string sql = std::string(kItemColumns) +
+                                   " WHERE game_id=? AND activated_at IS NOT NULL"
+                                   " ORDER BY due_at, item_id";
     auto& s = Prepare(sql);
     s.Bind(gameId);
     std::vector<ItemRow> items;
@@ -595,13 +636,17 @@ class SqliteConnection final : public StoreTransaction {
     return *it->second;
   }
 
+  static constexpr int kBusyTimeoutMs = 5000;
+
   sqlite3* db_ = nullptr;
+  int logFrames_ = 0;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<SqliteStatement*> used_;
 };
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous)
-    : file_(file), synchronous_(synchronous) {
+SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous,
+                         int logRestartFrames)
+    : file_(file), synchronous_(synchronous), logRestartFrames_(logRestartFrames) {
   // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
   // the threads reading side by side would all queue on. It only takes effect before the
   // library's first use; later it refuses, harmlessly.
@@ -609,18 +654,36 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
-  writer_ = OpenConnection();
+  writer_ = OpenConnection(synchronous_);
   writer_->Migrate();
+  if (synchronous_ == "full") {
+    // The syncer flushes the log after each group instead of SQLite inside COMMIT, so that the
+    // writer need not wait for the disk before it runs the next group. Only this process writes
+    // the log, and the log's file stays the same while the writer's connection is open.
+    const std::string log = file_.string() + "-wal";
+    logFd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (logFd_ < 0)
+      throw StoreError("opening " + log + " to flush it: " + std::strerror(errno));
+    // The log's name must survive a power cut too.
+    const int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    writer_->Exec("PRAGMA synchronous=NORMAL");
+  }
   // The writer never checkpoints: copying the log into the file on the commit path held every
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
+  writer_->CountLogFrames();
   // Every position report adds a point under its own player in the path index, so the writer
   // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
   // read back from the file at each report. The savepoints' undo copies stay in memory: they
   // only serve a rollback to a savepoint, never recovery after a crash, which is the log's.
   writer_->Exec("PRAGMA cache_size=-" + std::to_string(kWriterCacheKiB));
   writer_->Exec("PRAGMA temp_store=MEMORY");
-  checkpointer_ = std::thread([this, connection = OpenConnection()] {
+  checkpointer_ = std::thread([this, connection = OpenConnection(synchronous_)] {
     std::unique_lock lock(checkpointMutex_);
     while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {
       lock.unlock();
@@ -628,19 +691,37 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
       lock.lock();
     }
   });
+  writerThread_ = std::thread([this] { RunWriter(); });
+  syncerThread_ = std::thread([this] { RunSyncer(); });
 }
 
 SqliteStore::~SqliteStore() {
+  // Writes already queued are still run, committed and answered.
+  {
+    std::lock_guard lock(writeMutex_);
+    writerStopping_ = true;
+  }
+  writesWaiting_.notify_one();
+  writerThread_.join();
+  {
+    std::lock_guard lock(writeMutex_);
+    syncerStopping_ = true;
+  }
+  groupsCommitted_.notify_one();
+  syncerThread_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     stopping_ = true;
   }
   checkpointWake_.notify_all();
   checkpointer_.join();
+  if (logFd_ >= 0)
+    ::close(logFd_);
 }
 
-std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() const {
-  return std::make_unique<SqliteConnection>(file_, synchronous_);
+std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection(
+    const std::string& synchronous) const {
+  return std::make_unique<SqliteConnection>(file_, synchronous);
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
@@ -652,7 +733,7 @@ std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
       return connection;
     }
   }
-  return OpenConnection();
+  return OpenConnection(synchronous_);
 }
 
 void SqliteStore::ReturnReader(std::unique_ptr<SqliteConnection> connection) {
@@ -671,62 +752,123 @@ void SqliteStore::Read(const Work& work) {
   ReturnReader(std::move(connection));
 }
 
-// Group commit: writes that arrive while one commit is under way are run together, each in
-// a savepoint of one transaction, and share its single sync to disk. Each caller returns only
-// after that commit, so no answer goes out before its write is durable; a write that throws
-// rolls back to its savepoint alone, as if it had run in a transaction of its own.
 void SqliteStore::Write(const Work& work) {
-  PendingWrite mine{&work, false, nullptr};
-  std::unique_lock lock(writeMutex_);
-  queue_.push_back(&mine);
-  while (!mine.done && leading_)
-    written_.wait(lock);
-  if (mine.done) {
-    if (mine.error)
-      std::rethrow_exception(mine.error);
-    return;
+  PendingWrite mine;
+  mine.work = &work;
+  {
+    std::lock_guard lock(writeMutex_);
+    queue_.push_back(&mine);
   }
-  leading_ = true;
-  std::vector<PendingWrite*> batch;
-  batch.swap(queue_);
-  lock.unlock();
-  std::exception_ptr commitError;
+  writesWaiting_.notify_one();
+  // Each caller waits on a lock of its own, so that answering a group takes neither the queue's
+  // lock from the writer nor has the woken callers queue on it.
+  std::unique_lock lock(mine.mutex);
+  mine.answered.wait(lock, [&] { return mine.done; });
+  if (mine.error)
+    std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::RunWriter() {
+  std::vector<PendingWrite*> group;
+  std::unique_lock lock(writeMutex_);
+  for (;;) {
+    writesWaiting_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
+    if (queue_.empty())
+      return;
+    group.clear();
+    group.swap(queue_);
+    lock.unlock();
+    RunGroup(group);
+    lock.lock();
+    committed_.insert(committed_.end(), group.begin(), group.end());
+    groupsCommitted_.notify_one();
+    if (writer_->LogFrames() > logRestartFrames_) {
+      lock.unlock();
+      // SQLite starts the log again only when a write begins after a checkpoint copied all of
+      // it, which under steady writes never happens: the log grew by every page written, without
+      // end, and every page lookup searched more of it. The checkpointer has copied nearly all.
+      writer_->RestartLog(kLogRestartPatience);
+      lock.lock();
+    }
+  }
+}
+
+// Group commit: the writes waiting together run in one transaction and share one flush of the
+// log. Most writes succeed, so a group first runs without a savepoint for each write, which
+// cost more than most writes themselves. When one throws, the group is rolled back and run
+// again, this time each write in a savepoint of its own, so that the failing one rolls back
+// alone, as if it had run in a transaction of its own. Store::Write allows a write to run again.
+void SqliteStore::RunGroup(const std::vector<PendingWrite*>& group) {
+  if (!RunGroupOnce(group, false)) {
+    for (PendingWrite* w : group)
+      w->error = nullptr;
+    RunGroupOnce(group, true);
+  }
+}
+
+bool SqliteStore::RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints) {
   try {
     writer_->Control("BEGIN IMMEDIATE");
-    for (PendingWrite* w : batch) {
-      writer_->Control("SAVEPOINT write");
+    for (PendingWrite* w : group) {
+      if (savepoints)
+        writer_->Control("SAVEPOINT write");
       try {
         (*w->work)(*writer_);
         writer_->ResetUsed();
-        writer_->Control("RELEASE write");
+        if (savepoints)
+          writer_->Control("RELEASE write");
       } catch (...) {
         w->error = std::current_exception();
         writer_->ResetUsed();
+        if (!savepoints) {
+          writer_->Control("ROLLBACK");
+          return false;
+        }
         writer_->Control("ROLLBACK TO write");
         writer_->Control("RELEASE write");
       }
     }
     writer_->Control("COMMIT");
   } catch (...) {
-    commitError = std::current_exception();
+    const std::exception_ptr commitError = std::current_exception();
     writer_->ResetUsed();
     try {
       writer_->Control("ROLLBACK");
     } catch (const StoreError&) {
       // Not in a transaction any more: nothing to roll back.
     }
-  }
-  lock.lock();
-  for (PendingWrite* w : batch) {
-    if (commitError)
+    for (PendingWrite* w : group)
       w->error = commitError;
-    w->done = true;
   }
-  leading_ = false;
-  written_.notify_all();
-  lock.unlock();
-  if (mine.error)
-    std::rethrow_exception(mine.error);
+  return true;
+}
+
+void SqliteStore::RunSyncer() {
+  std::vector<PendingWrite*> flushed;
+  std::unique_lock lock(writeMutex_);
+  for (;;) {
+    groupsCommitted_.wait(lock, [this] { return !committed_.empty() || syncerStopping_; });
+    if (committed_.empty())
+      return;
+    flushed.clear();
+    flushed.swap(committed_);
+    lock.unlock();
+    // One flush covers every group committed before it.
+    const bool synced = SyncLog();
+    for (PendingWrite* w : flushed) {
+      std::lock_guard answering(w->mutex);
+      if (!synced && !w->error)
+        w->error = std::make_exception_ptr(StoreError("flushing the log to the disk failed"));
+      w->done = true;
+      // Still under the caller's lock: it cannot return and take its PendingWrite away first.
+      w->answered.notify_one();
+    }
+    lock.lock();
+  }
+}
+
+bool SqliteStore::SyncLog() {
+  return logFd_ < 0 || ::fdatasync(logFd_) == 0;
 }
 
 bool SqliteStore::Healthy() {

@@ -23,7 +23,9 @@ class SqliteStore final : public Store {
   // Opens or creates the database and brings its schema to the current version. `synchronous`
   // is SQLite's setting: "full" makes every commit survive a power cut, "normal" a crash of
   // the process. Throws StoreError.
-  explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full");
+  // `logRestartFrames`: see kLogRestartFrames.
+  explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full",
+                       int logRestartFrames = kLogRestartFrames);
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
@@ -36,27 +38,56 @@ class SqliteStore final : public Store {
   static constexpr int kSchemaVersion = 2;
 
  private:
-  std::unique_ptr<SqliteConnection> OpenConnection() const;
+  std::unique_ptr<SqliteConnection> OpenConnection(const std::string& synchronous) const;
   std::unique_ptr<SqliteConnection> TakeReader();
   void ReturnReader(std::unique_ptr<SqliteConnection> connection);
 
   std::filesystem::path file_;
   std::string synchronous_;
-  // Writes waiting for the next group commit, and whether one is under way.
+  int logRestartFrames_;
+
+  // Writes go through two threads, one after the other: the writer runs every write waiting
+  // into one transaction and commits it without waiting for the disk, then goes on to the next
+  // group while the syncer flushes the log and answers the group's callers. A caller returns only
+  // after that flush, so no answer goes out before its write is durable, and no group waits for
+  // the flush of the one before.
   struct PendingWrite {
-    const Work* work;
-    bool done = false;
+    const Work* work = nullptr;
     std::exception_ptr error;
+    // Set by the syncer under `mutex`; each caller is woken alone, once.
+    std::mutex mutex;
+    bool done = false;
+    std::condition_variable answered;
   };
-  std::mutex writeMutex_;
-  std::condition_variable written_;
-  std::vector<PendingWrite*> queue_;
-  bool leading_ = false;
+  void RunWriter();
+  void RunSyncer();
+  void RunGroup(const std::vector<PendingWrite*>& group);
+  // False when a write threw with no savepoints to roll back to: the whole group was undone.
+  bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
+  // Flushes the log file to the disk; false when that failed.
+  bool SyncLog();
+
   std::unique_ptr<SqliteConnection> writer_;
+  std::mutex writeMutex_;
+  std::condition_variable writesWaiting_;
+  std::condition_variable groupsCommitted_;
+  std::vector<PendingWrite*> queue_;      // waiting for the writer
+  std::vector<PendingWrite*> committed_;  // committed, waiting for the flush
+  bool writerStopping_ = false;
+  bool syncerStopping_ = false;
+  int logFd_ = -1;  // the log file, opened by this process to flush it
+  std::thread writerThread_;
+  std::thread syncerThread_;
+
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
   // Checkpoints the log every period, beside the writer and the readers.
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
+  // How long the log may grow, in pages, before the writer starts it again between two groups,
+  // and how long it then waits for readers of older states. 256 MiB: a few seconds of writes at
+  // the most the server takes, one short pause each.
+  static constexpr int kLogRestartFrames = 64 * 1024;
+  static constexpr std::chrono::milliseconds kLogRestartPatience{20};
   // The writer's page cache: enough for the path index of thousands of players in play.
   static constexpr int kWriterCacheKiB = 64 * 1024;
   std::mutex checkpointMutex_;

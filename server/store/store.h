@@ -45,7 +45,8 @@ class StoreTransaction {
   // The next join order, higher than every one given before.
   virtual std::int64_t NextJoinOrder() = 0;
   virtual void InsertPlayer(const PlayerRow& player) = 0;
-  // Writes every field but the ids, the name and the join order.
+  // Writes every field but the ids, the name and the join order, of the player with these ids
+  // and this join order (a row as read).
   virtual void UpdatePlayer(const PlayerRow& player) = 0;
   virtual void DeletePlayer(std::string_view gameId, std::string_view playerId) = 0;
   // The game this client joined last, if any.
@@ -61,6 +62,8 @@ class StoreTransaction {
   // Items, by due time then id.
   virtual void InsertItem(const ItemRow& item) = 0;
   virtual std::vector<ItemRow> ListItems(std::string_view gameId) = 0;
+  // Only those activated: the ones that can arm. Most reports find none.
+  virtual std::vector<ItemRow> ListActivatedItems(std::string_view gameId) = 0;
   virtual std::optional<ItemRow> FindItem(std::string_view itemId) = 0;
   // Writes the activation time and place.
   virtual void UpdateItem(const ItemRow& item) = 0;

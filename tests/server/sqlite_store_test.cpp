@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_harness.h"
 #include "store/sqlite_store.h"
@@ -133,6 +136,48 @@ TEST(SqliteStoreTest, WritesReachTheDatabaseFileItselfWhileTheStoreIsOpen) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(inFile);
+}
+
+// Under steady writes SQLite never finds the log wholly copied when a write begins, so it never
+// starts it again by itself: the writer does once the log is past its limit, here 1 MiB.
+TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "busy.db";
+  constexpr int kLimitFrames = 256;
+  SqliteStore store(file, "normal", kLimitFrames);
+  GameRow game;
+  game.id = "g1";
+  game.code = "ABCDE";
+  game.parameters = "{}";
+  store.Write([&](StoreTransaction& t) { t.InsertGame(game); });
+
+  std::atomic<bool> writing{true};
+  std::thread reader([&] {
+    while (writing)
+      store.Read([&](StoreTransaction& t) { t.FindGame("g1"); });
+  });
+  std::vector<std::thread> writers;
+  constexpr int kWriters = 16;
+  constexpr int kPoints = 400;
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      for (int k = 0; k < kPoints; ++k)
+        store.Write([&](StoreTransaction& t) {
+          t.AppendTracePoint("g1", "p" + std::to_string(i),
+                             {1.0 * k, 0, 0, 0, UtcInstant(std::chrono::seconds(k))});
+        });
+    });
+  for (auto& w : writers)
+    w.join();
+  writing = false;
+  reader.join();
+
+  // Kept, the log would hold every page of every commit: tens of MiB here. Started again now and
+  // then, it stays within a few times its limit.
+  EXPECT_LT(std::filesystem::file_size(dir.path() / "busy.db-wal"), 4u * 1024 * 1024);
+  std::size_t points = 0;
+  store.Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
+  EXPECT_EQ(points, std::size_t{kPoints});
 }
 
 }  // namespace

@@ -210,12 +210,13 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
     t.AddStats("p1", {0, 1, 0, 0, 50});
   });
   std::vector<TracePoint> trace;
-  std::vector<ItemRow> items;
+  std::vector<ItemRow> items, activated;
   std::vector<PingRow> pings;
   StatsRow stats, none;
   store->Read([&](StoreTransaction& t) {
     trace = t.ListTrace("g1", "p1");
     items = t.ListItems("g1");
+    activated = t.ListActivatedItems("g1");
     pings = t.ListPingsSince("g1", At(10));
     stats = t.GetStats("p1");
     none = t.GetStats("nobody");
@@ -226,6 +227,8 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
   EXPECT_EQ(items[0].itemId, "i1");
   EXPECT_EQ(items[0].activatedAt, At(15));
   EXPECT_FALSE(items[1].activatedAt);
+  ASSERT_EQ(activated.size(), 1u);
+  EXPECT_EQ(activated[0].itemId, "i1");
   ASSERT_EQ(pings.size(), 1u);
   EXPECT_EQ(pings[0].pingId, "k2");
   EXPECT_EQ(stats.playedBountyHunter, 1);
