@@ -15,6 +15,7 @@
 #include "location/gps.h"
 #include "menu/menu_script.h"
 #include "menu/session.h"
+#include "platform/debug_log.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -178,7 +179,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       log().Info("Map was updated");
     }
   }
-  log().Info("Updating players at time " + FormatGeneral(engine().time().time, 7));
+  log().Info(LogText({"Updating players at time ", FormatGeneral(engine().time().time, 7)}));
 
   const auto started =
       gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
@@ -423,10 +424,11 @@ void ClientScript::CreateItem(const ItemResponse& item) {
   }
   controller->itemId = item.itemId.ToString();
   controller->ActivatedTime = item.activateTime;
-  log().Info("ITEMS longitude, latitude: " + FormatGeneral(item.longitude, 7) + "  " +
-             FormatGeneral(item.latitude, 7));
+  log().Info(LogText({"ITEMS longitude, latitude: ", FormatGeneral(item.longitude, 7), "  ",
+                      FormatGeneral(item.latitude, 7)}));
   const Vec3 W = WorldPosition(item.latitude, item.longitude);
-  log().Info("ITEMS WORLDPOS x, y: " + FormatGeneral(W.x, 7) + "  " + FormatGeneral(W.y, 7));
+  log().Info(
+      LogText({"ITEMS WORLDPOS x, y: ", FormatGeneral(W.x, 7), "  ", FormatGeneral(W.y, 7)}));
   marker->transform().localPosition = {W.x, W.y, 0};
   controller->MoveInstant({W.x, W.y});
   items.push_back(controller);
