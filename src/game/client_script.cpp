@@ -15,6 +15,7 @@
 #include "location/gps.h"
 #include "menu/menu_script.h"
 #include "menu/session.h"
+#include "platform/debug_log.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
 #include "platform/map_view.h"
@@ -178,7 +179,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
       log().Info("Map was updated");
     }
   }
-  log().Info("Updating players at time " + FormatGeneral(engine().time().time, 7));
+  log().Info(LogText({"Updating players at time ", FormatGeneral(engine().time().time, 7)}));
 
   const auto started =
       gameData->gameStarted ? ParseGameClock(*gameData->gameStarted) : std::nullopt;
@@ -217,24 +218,20 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
   }
 
   // Each player's marker is found once, through an index of the markers by id (the first of
-  // each id, as a walk from the front finds it): one lookup per player, not a walk of the list.
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::unordered_map<std::string_view, std::size_t> markerAt;
-  markerAt.reserve(players.size());
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    if (players[i])
-      markerAt.try_emplace(players[i]->id, i);
-  }
+  // each id, as a walk from the front finds it), kept from the last answer while the markers
+  // are the same: one lookup per player, not a walk of the list.
+  constexpr std::size_t kNone = decltype(playerIndex_)::npos;
+  playerIndex_.Sync(players);
   std::vector<std::size_t> markerOf(list.size(), kNone);
   std::vector<bool> listed(players.size(), false);
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto found = markerAt.find(list[i].id ? std::string_view(*list[i].id) : "");
-    if (found == markerAt.end())
+    const std::size_t found = playerIndex_.Find(list[i].id ? std::string_view(*list[i].id) : "");
+    if (found == kNone)
       continue;
-    markerOf[i] = found->second;
+    markerOf[i] = found;
     // A player without an id names no marker (its lookup is by "").
     if (list[i].id)
-      listed[found->second] = true;
+      listed[found] = true;
   }
   // A marker destroyed from elsewhere reads as not set and drops out as well.
   std::vector<PlayerController*> kept(players.size(), nullptr);
@@ -357,14 +354,12 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
   else
     itemsInGame.clear();
 
-  // Markers by id, each id compared as text in a fixed buffer; a marker that an activated item
-  // names is kept, instead of walking one list per element of the other.
-  std::unordered_map<std::string_view, std::size_t> markerAt;
-  markerAt.reserve(items.size() + itemsInGame.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i])
-      markerAt.try_emplace(items[i]->itemId, i);
-  }
+  // Markers by id (kept from the last answer while the markers are the same), each id
+  // compared as text in a fixed buffer; a marker that an activated item names is kept, instead
+  // of walking one list per element of the other. Markers made for this answer are found by
+  // a later item of the same id.
+  itemIndex_.Sync(items);
+  std::unordered_map<std::string_view, std::size_t> made;
   std::vector<bool> kept(items.size(), false);
   bool holds = false;
   for (const ItemResponse& item : itemsInGame) {
@@ -372,15 +367,18 @@ void ClientScript::UpdateItems(const std::optional<std::vector<ItemResponse>>& i
     if (item.activated != 1)
       continue;
     const Uuid::Text text = item.itemId.ToText();
-    const auto found = markerAt.find(std::string_view(text.data(), text.size()));
-    if (found != markerAt.end()) {
-      kept[found->second] = true;
+    const std::string_view id(text.data(), text.size());
+    const std::size_t found = itemIndex_.Find(id);
+    if (found != decltype(itemIndex_)::npos) {
+      kept[found] = true;
       continue;
     }
+    if (made.contains(id))
+      continue;
     const std::size_t before = items.size();
     CreateItem(item);
     if (items.size() > before) {
-      markerAt.try_emplace(items.back()->itemId, before);
+      made.try_emplace(items.back()->itemId, before);
       kept.push_back(true);
     }
   }
@@ -423,10 +421,11 @@ void ClientScript::CreateItem(const ItemResponse& item) {
   }
   controller->itemId = item.itemId.ToString();
   controller->ActivatedTime = item.activateTime;
-  log().Info("ITEMS longitude, latitude: " + FormatGeneral(item.longitude, 7) + "  " +
-             FormatGeneral(item.latitude, 7));
+  log().Info(LogText({"ITEMS longitude, latitude: ", FormatGeneral(item.longitude, 7), "  ",
+                      FormatGeneral(item.latitude, 7)}));
   const Vec3 W = WorldPosition(item.latitude, item.longitude);
-  log().Info("ITEMS WORLDPOS x, y: " + FormatGeneral(W.x, 7) + "  " + FormatGeneral(W.y, 7));
+  log().Info(
+      LogText({"ITEMS WORLDPOS x, y: ", FormatGeneral(W.x, 7), "  ", FormatGeneral(W.y, 7)}));
   marker->transform().localPosition = {W.x, W.y, 0};
   controller->MoveInstant({W.x, W.y});
   items.push_back(controller);

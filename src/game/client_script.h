@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "game/item_controller.h"
+#include "game/marker_index.h"
+#include "game/player_controller.h"
 #include "menu/session.h"
 #include "platform/component.h"
 #include "platform/frame_task.h"
@@ -28,9 +31,7 @@ namespace pursuit {
 
 class BorderScript;
 class DisapperingText;
-class ItemController;
 class MapView;
-class PlayerController;
 
 class ClientScript : public Component {
  public:
@@ -116,6 +117,9 @@ class ClientScript : public Component {
   void LoadMenu();
 
   std::thread::id mainThread_;
+  // Markers by id across answers (rebuilt when `players` or `items` changed).
+  MarkerIndex<PlayerController, &PlayerController::id> playerIndex_;
+  MarkerIndex<ItemController, &ItemController::itemId> itemIndex_;
 };
 
 }  // namespace pursuit

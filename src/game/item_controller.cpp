@@ -1,7 +1,9 @@
 #include "game/item_controller.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #include "platform/engine.h"
 #include "platform/transform.h"
@@ -34,16 +36,30 @@ void ItemController::Update() {
   SpriteRenderer* sprite = GetSpriteRenderer();
   if (e > CountdownTime) {
     transform().localRotation += kSpinStep;
-    if (nameLabel)
-      nameLabel->text.clear();
+    ShowCountdown(kArmed);
     if (sprite)
       sprite->color.a = 0.8f;
     return;
   }
-  if (nameLabel)
-    nameLabel->text = std::to_string(CountdownTime - static_cast<std::int64_t>(std::floor(e)));
+  ShowCountdown(CountdownTime - static_cast<std::int64_t>(std::floor(e)));
   if (sprite)
     sprite->color.a = 0.5f;
+}
+
+void ItemController::ShowCountdown(std::int64_t seconds) {
+  if (seconds != shown_) {
+    shown_ = seconds;
+    shownLength_ = 0;
+    if (seconds != kArmed) {
+      const auto end =
+          std::to_chars(shownText_.data(), shownText_.data() + shownText_.size(), seconds).ptr;
+      shownLength_ = static_cast<std::size_t>(end - shownText_.data());
+    }
+  }
+  WorldText* label = nameLabel;
+  const std::string_view text(shownText_.data(), shownLength_);
+  if (label && label->text != text)
+    label->text.assign(text);
 }
 
 }  // namespace pursuit

@@ -2,7 +2,10 @@
 // armed until the backend stops listing it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/component.h"
@@ -37,7 +40,16 @@ class ItemController : public Component {
   void Update() override;
 
  private:
+  // The label's text is formatted only when the shown second changes; each frame it is only
+  // compared (and written back should anything else have changed it).
+  static constexpr std::int64_t kNothingShown = std::numeric_limits<std::int64_t>::min();
+  static constexpr std::int64_t kArmed = std::numeric_limits<std::int64_t>::max();
+  void ShowCountdown(std::int64_t seconds);
+
   mutable Handle<SpriteRenderer> sprite_;
+  std::int64_t shown_ = kNothingShown;
+  std::array<char, 24> shownText_{};
+  std::size_t shownLength_ = 0;
 };
 
 }  // namespace pursuit

@@ -47,6 +47,17 @@ void DebugLog::Write(LogLevel level, std::string text) {
   written.Invoke(entries_.back());
 }
 
+std::string LogText(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts)
+    size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts)
+    text += part;
+  return text;
+}
+
 bool DebugLog::Contains(const std::string& text) const {
   for (const auto& e : entries_) {
     if (e.text.find(text) != std::string::npos)

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/event.h"
 
@@ -44,5 +46,8 @@ class DebugLog {
 };
 
 const char* LogLevelName(LogLevel level);
+
+// The text of one entry from its parts, in one allocation: for lines written often.
+std::string LogText(std::initializer_list<std::string_view> parts);
 
 }  // namespace pursuit

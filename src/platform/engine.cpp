@@ -232,7 +232,7 @@ void Engine::ApplyDestroys() {
     }
     GameObject* o = pendingObjectDestroys_.back();
     pendingObjectDestroys_.pop_back();
-    DestroyImmediate(*o);
+    DestroyNow(*o, false);
   }
 }
 
@@ -249,11 +249,20 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyImmediate(GameObject& object) {
-  // Steps of the whole subtree end first; then it is unhooked and freed.
-  auto shutDown = [this](auto& self, GameObject& o) -> void {
+  DestroyNow(object, object.destroyRequested_);
+}
+
+void Engine::DestroyNow(GameObject& object, bool mayBePending) {
+  // Steps of the whole subtree end first; then it is unhooked and freed. A request to destroy
+  // (the object or a component) was queued exactly when its flag was first set, so the flags
+  // tell whether the queues name anything in the subtree.
+  bool pendingInside = mayBePending;
+  auto shutDown = [this, &object, &pendingInside](auto& self, GameObject& o) -> void {
+    pendingInside = pendingInside || (&o != &object && o.destroyRequested_);
     o.destroyRequested_ = true;
     o.activeInHierarchy_ = false;
     for (auto& c : o.components_) {
+      pendingInside = pendingInside || c->destroyRequested_;
       c->destroyRequested_ = true;
       Deactivate(*c);
     }
@@ -267,23 +276,28 @@ void Engine::DestroyImmediate(GameObject& object) {
   };
   shutDown(shutDown, object);
 
-  // Pending requests for objects in this subtree are void now.
-  auto inSubtree = [&object](const GameObject* o) {
-    for (; o; o = o->parent()) {
-      if (o == &object)
-        return true;
-    }
-    return false;
-  };
-  std::erase_if(pendingObjectDestroys_, inSubtree);
-  std::erase_if(pendingComponentDestroys_,
-                [&](const Component* c) { return inSubtree(c->owner_); });
+  // Pending requests for objects in this subtree are void now. Only looked for when there are
+  // any: destroying many markers one by one must not walk the queue once per marker.
+  if (pendingInside) {
+    auto inSubtree = [&object](const GameObject* o) {
+      for (; o; o = o->parent()) {
+        if (o == &object)
+          return true;
+      }
+      return false;
+    };
+    std::erase_if(pendingObjectDestroys_, inSubtree);
+    std::erase_if(pendingComponentDestroys_,
+                  [&](const Component* c) { return inSubtree(c->owner_); });
+  }
 
+  // From the back: the queue is drained from its end, so siblings requested in order go
+  // last first, each found at once.
   auto& siblings = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
-  auto it = std::find_if(siblings.begin(), siblings.end(),
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(),
                          [&](const auto& p) { return p.get() == &object; });
-  if (it != siblings.end())
-    siblings.erase(it);
+  if (it != siblings.rend())
+    siblings.erase(std::next(it).base());
 }
 
 GameObject* Engine::Find(std::string_view nameOrPath) const {

@@ -108,6 +108,8 @@ class Engine {
   void StepTasks();
   void ApplyDestroys();
   void DestroyImmediate(GameObject& object);
+  // mayBePending: the object itself may still be queued for destruction.
+  void DestroyNow(GameObject& object, bool mayBePending);
   void DestroyComponentNow(Component& component);
   void Activate(Component& component);
   void Deactivate(Component& component);

@@ -18,28 +18,27 @@ DebugLog& RestExchange::log() const {
   return engine_.log();
 }
 
-FrameTask RestExchange::Perform(std::vector<RestArgument> arguments, HttpRequest request) {
+bool RestExchange::Start(const std::vector<RestArgument>& arguments, HttpRequest request) {
   auto url = function_.Url(arguments);
   if (!url) {
     log().Error(function_.name + ": " + std::to_string(function_.parameters.size()) +
                 " query keys but " + std::to_string(arguments.size()) +
                 " arguments; pass one argument per configured key");
-    co_return;
+    return false;
   }
   url_ = std::move(*url);
   slot_ = inFlight_.Take();
   if (!slot_) {
     log().Warning(function_.name + ": " + std::to_string(inFlight_.count()) +
                   " requests are still waiting for an answer; this one is not sent");
-    co_return;
+    return false;
   }
   if (options_.debug)
     log().Info("GET: " + url_);
   request.url = url_;
   request.timeoutSeconds = options_.timeout;
   call_ = engine_.http().Send(std::move(request));
-  HttpCall* call = call_.get();
-  co_await WaitUntil([call] { return call->Done(); });
+  return true;
 }
 
 void RestExchange::LogFailure() const {

@@ -1,6 +1,7 @@
 // One request of the request layer from URL to finished answer, shared by RestGET, RestPOST and
 // RestSEND: builds the URL, writes the "GET: " line, sends through the engine's HTTP client
-// and waits frame by frame until the answer is complete.
+// and waits frame by frame until the answer is complete. It lives in the request object's own
+// task (no task of its own), so a request costs one coroutine frame.
 #pragma once
 
 #include <memory>
@@ -73,11 +74,21 @@ class RestExchange {
   RestExchange(Engine& engine, const AzureFunction& function, const RestOptions& options,
                InFlightCount& inFlight);
 
-  // A child task; afterwards sent() tells whether a request went out (it does not when the
-  // arguments do not fill the keys: a caller's mistake, logged as an error).
-  FrameTask Perform(std::vector<RestArgument> arguments, HttpRequest request);
+  // Builds the URL and sends the request; false when nothing went out (the arguments do not
+  // fill the keys, a caller's mistake logged as an error, or too many requests wait).
+  bool Start(const std::vector<RestArgument>& arguments, HttpRequest request = {});
 
-  bool sent() const { return call_ != nullptr; }
+  // co_await exchange.Answer(): resumes in the first frame the started request is complete
+  // (at once when it already is).
+  struct AnswerAwaiter {
+    const HttpCall* call;
+    bool await_ready() const { return call->Done(); }
+    void await_suspend(FrameTask::Handle h) const { h.promise().root->ready = {&Done, call}; }
+    void await_resume() const noexcept {}
+    static bool Done(const void* call) { return static_cast<const HttpCall*>(call)->Done(); }
+  };
+  AnswerAwaiter Answer() const { return {call_.get()}; }
+
   const HttpResponse& response() const { return call_->Response(); }
   const std::string& url() const { return url_; }
 

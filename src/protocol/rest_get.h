@@ -30,18 +30,16 @@ class RestGET {
   // nothing happens until it is started there, and nothing fires once the owner (and with it
   // the task) is gone.
   FrameTask Send(Component& owner, std::vector<RestArgument> parameters) {
-    // A named request: g++ 12 mishandles a temporary that lives across the suspension.
-    HttpRequest request;
     RestExchange exchange(owner.engine(), function, options, inFlight);
-    co_await exchange.Perform(std::move(parameters), std::move(request));
+    if (!exchange.Start(parameters))
+      co_return;
+    co_await exchange.Answer();
     Deliver(exchange);
   }
 
  private:
   // Kept out of the coroutine: plain code with early returns.
   void Deliver(RestExchange& exchange) {
-    if (!exchange.sent())
-      return;
     const HttpResponse& response = exchange.response();
     if (response.outcome != HttpOutcome::Success) {
       exchange.LogFailure();

@@ -29,14 +29,20 @@ class RestPOST {
   // handlers get no record.
   // Sent through the engine of `owner`, the component that starts the task.
   FrameTask Send(Component& owner, std::string data, std::vector<RestArgument> parameters) {
+    RestExchange exchange(owner.engine(), function, options, inFlight);
+    if (!exchange.Start(parameters, JsonPost(std::move(data))))
+      co_return;
+    co_await exchange.Answer();
+    DeliverAnswer(exchange, restEvent);
+  }
+
+ private:
+  static HttpRequest JsonPost(std::string data) {
     HttpRequest request;
     request.method = "POST";
     request.body = std::move(data);
     request.headers.emplace_back("Content-Type", "application/json");
-    RestExchange exchange(owner.engine(), function, options, inFlight);
-    co_await exchange.Perform(std::move(parameters), std::move(request));
-    if (exchange.sent())
-      DeliverAnswer(exchange, restEvent);
+    return request;
   }
 };
 

@@ -420,7 +420,7 @@ TEST_F(ClientScriptTest, ItemsFollowTheItemAnswers) {
 }
 
 // Markers are matched to the answer's ids through lookups: an id listed twice still makes one
-// marker, and a marker destroyed from elsewhere is made again.
+// marker, and a marker destroyed or renamed from elsewhere is made again.
 TEST_F(ClientScriptTest, EachIdHasOneMarkerAndALostMarkerComesBack) {
   backend.Answer("GetParameters", kParameters);
   LoadGame([](ClientScript& c) { c.interval = 1000; });
@@ -435,6 +435,14 @@ TEST_F(ClientScriptTest, EachIdHasOneMarkerAndALostMarkerComesBack) {
   client->UpdatePlayers(DecodeAnswer<GameData>(Game(201, players)).value);
   ASSERT_EQ(client->players.size(), 2u);
   EXPECT_NE(Marker("h2"), nullptr);
+  // The index outlives an answer: a marker given another id from elsewhere is no longer the
+  // listed player's.
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(202, players)).value);
+  Marker("h2")->id = "h3";
+  client->UpdatePlayers(DecodeAnswer<GameData>(Game(203, players)).value);
+  ASSERT_EQ(client->players.size(), 2u);
+  EXPECT_NE(Marker("h2"), nullptr);
+  EXPECT_EQ(Marker("h3"), nullptr);
 
   const std::string bomb = R"({"itemId":"0b7d6f1c-2a9e-4c55-9e1a-3d2b4c5e6f70","itemType":0,)"
                            R"("ownerId":"other","activated":1,"latitude":55,"longitude":12})";

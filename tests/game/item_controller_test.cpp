@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine_harness.h"
 #include "game/client_script.h"
 #include "game/item_counter.h"
@@ -52,6 +57,31 @@ TEST_F(ItemControllerTest, CountsDownThenSpins) {
     EXPECT_FLOAT_EQ(bomb->GetSpriteRenderer()->color.g, 0.8f);
     EXPECT_FLOAT_EQ(bomb->transform().localRotation - before, c.spins ? 3 : 0);
   }
+}
+
+// The label is formatted only when the shown second changes: frame by frame it must still show
+// exactly the count of that frame, and win back a text written over it.
+TEST_F(ItemControllerTest, CountdownTextFollowsTheSecondInEveryFrame) {
+  bomb->ActivatedTime = h.clock().UtcNow() - 9'950ms;
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 8; ++frame) {
+    h.Frame();
+    const double e =
+        std::chrono::duration<double>(h.engine().time().utcNow - bomb->ActivatedTime).count();
+    EXPECT_EQ(bomb->nameLabel->text, std::to_string(45 - static_cast<int>(std::floor(e))));
+    shown.push_back(bomb->nameLabel->text);
+  }
+  EXPECT_EQ(shown.front(), "36");
+  EXPECT_EQ(shown.back(), "35");
+  bomb->nameLabel->text = "overwritten";
+  h.Frame();
+  EXPECT_EQ(bomb->nameLabel->text, "35");
+  bomb->ActivatedTime = h.clock().UtcNow() - 60s;  // armed: no count
+  h.Frame();
+  EXPECT_EQ(bomb->nameLabel->text, "");
+  bomb->ActivatedTime = h.clock().UtcNow() - 1'500ms;  // counting again
+  h.Frame();
+  EXPECT_EQ(bomb->nameLabel->text, "44");
 }
 
 TEST_F(ItemControllerTest, GlidesToItsTargetAndCounterShowsTheCount) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_harness.h"
 #include "platform/debug_console.h"
 #include "platform/text.h"
@@ -93,6 +95,37 @@ TEST(EngineDestroy, IsDeferredToTheEndOfTheFrame) {
   record.clear();
   h.Frame();
   EXPECT_EQ(record, (Record{"K.FixedUpdate", "K.Update", "K.LateUpdate"}));
+}
+
+// Requests inside a subtree that goes first are void, whatever order they were made in; the
+// rest go one by one. (A request left behind would name a freed object: the sanitizer run of
+// scripts/test reports it.)
+TEST(EngineDestroy, RequestsInsideADestroyedSubtreeAreVoid) {
+  Record record;
+  EngineHarness h(kFrame);
+  h.LoadScene("S", [&](Scene& s) {
+    GameObject& parent = s.CreateRoot("Parent");
+    parent.AddComponent<Probe>(record, "P");
+    for (const char* name : {"A", "B", "C"})
+      parent.AddChild(name).AddComponent<Probe>(record, name);
+    s.CreateRoot("Other").AddComponent<Probe>(record, "O");
+  });
+  h.Frame();
+  record.clear();
+  GameObject& parent = *h.engine().Find("Parent");
+  h.engine().Find("B")->Destroy();
+  h.engine().Destroy(*h.engine().Find("C")->GetComponent<Probe>());
+  h.engine().Find("Other")->Destroy();
+  parent.Destroy();
+  h.engine().Find("A")->Destroy();
+  h.Frame();
+  const auto last = std::find(record.begin(), record.end(), "O.LateUpdate");
+  ASSERT_NE(last, record.end());
+  EXPECT_EQ(Record(last + 1, record.end()),
+            (Record{"C.OnDisable", "C.OnDestroy", "A.OnDisable", "A.OnDestroy", "P.OnDisable",
+                    "P.OnDestroy", "B.OnDisable", "B.OnDestroy", "O.OnDisable", "O.OnDestroy"}));
+  EXPECT_EQ(h.engine().Find("Parent"), nullptr);
+  EXPECT_EQ(h.engine().Find("B"), nullptr);
 }
 
 TEST(EngineWalk, ComponentsAddedOrDestroyedDuringAStepAreSafe) {
