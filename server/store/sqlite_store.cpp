@@ -109,6 +109,12 @@ CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
+std::exception_ptr LogLostError() {
+  return std::make_exception_ptr(
+      StoreError("flushing the database log to the disk failed; no write is taken until the "
+                 "server is restarted and recovers from the log"));
+}
+
 }  // namespace
 
 // One prepared statement, reset when the next use begins.
@@ -645,8 +651,11 @@ class SqliteConnection final : public StoreTransaction {
 };
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous,
-                         int logRestartFrames)
-    : file_(file), synchronous_(synchronous), logRestartFrames_(logRestartFrames) {
+                         int logRestartFrames, FlushFile flushLog)
+    : file_(file),
+      synchronous_(synchronous),
+      logRestartFrames_(logRestartFrames),
+      flushLog_(flushLog) {
   // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
   // the threads reading side by side would all queue on. It only takes effect before the
   // library's first use; later it refuses, harmlessly.
@@ -777,8 +786,13 @@ void SqliteStore::RunWriter() {
       return;
     group.clear();
     group.swap(queue_);
+    const bool logLost = logLost_;
     lock.unlock();
-    RunGroup(group);
+    if (logLost)
+      for (PendingWrite* w : group)
+        w->error = LogLostError();
+    else
+      RunGroup(group);
     lock.lock();
     committed_.insert(committed_.end(), group.begin(), group.end());
     groupsCommitted_.notify_one();
@@ -852,26 +866,34 @@ void SqliteStore::RunSyncer() {
       return;
     flushed.clear();
     flushed.swap(committed_);
+    const bool logLost = logLost_;
     lock.unlock();
     // One flush covers every group committed before it.
-    const bool synced = SyncLog();
+    const bool synced = !logLost && (logFd_ < 0 || flushLog_(logFd_));
     for (PendingWrite* w : flushed) {
       std::lock_guard answering(w->mutex);
       if (!synced && !w->error)
-        w->error = std::make_exception_ptr(StoreError("flushing the log to the disk failed"));
+        w->error = LogLostError();
       w->done = true;
       // Still under the caller's lock: it cannot return and take its PendingWrite away first.
       w->answered.notify_one();
     }
     lock.lock();
+    if (!synced)
+      logLost_ = true;
   }
 }
 
-bool SqliteStore::SyncLog() {
-  return logFd_ < 0 || ::fdatasync(logFd_) == 0;
+bool SqliteStore::FlushToDisk(int fd) {
+  return ::fdatasync(fd) == 0;
 }
 
 bool SqliteStore::Healthy() {
+  {
+    std::lock_guard lock(writeMutex_);
+    if (logLost_)
+      return false;
+  }
   try {
     auto connection = TakeReader();
     connection->Prepare("SELECT COUNT(*) FROM games WHERE 0").Step();

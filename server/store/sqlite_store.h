@@ -23,9 +23,12 @@ class SqliteStore final : public Store {
   // Opens or creates the database and brings its schema to the current version. `synchronous`
   // is SQLite's setting: "full" makes every commit survive a power cut, "normal" a crash of
   // the process. Throws StoreError.
-  // `logRestartFrames`: see kLogRestartFrames.
+  // `logRestartFrames`: see kLogRestartFrames. `flushLog` flushes the log's file to the disk
+  // and says whether the disk took it; a test hands in one that fails.
+  using FlushFile = bool (*)(int fd);
+  static bool FlushToDisk(int fd);
   explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full",
-                       int logRestartFrames = kLogRestartFrames);
+                       int logRestartFrames = kLogRestartFrames, FlushFile flushLog = &FlushToDisk);
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
@@ -64,8 +67,6 @@ class SqliteStore final : public Store {
   void RunGroup(const std::vector<PendingWrite*>& group);
   // False when a write threw with no savepoints to roll back to: the whole group was undone.
   bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
-  // Flushes the log file to the disk; false when that failed.
-  bool SyncLog();
 
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex writeMutex_;
@@ -76,6 +77,11 @@ class SqliteStore final : public Store {
   bool writerStopping_ = false;
   bool syncerStopping_ = false;
   int logFd_ = -1;  // the log file, opened by this process to flush it
+  FlushFile flushLog_;
+  // After a failed flush the kernel may have dropped the log's pages while a later flush still
+  // succeeds, and the log holds nothing past a lost page: from then on no write is run or
+  // answered as durable, and the health check fails, until a restart recovers from the log.
+  bool logLost_ = false;
   std::thread writerThread_;
   std::thread syncerThread_;
 

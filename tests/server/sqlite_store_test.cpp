@@ -180,5 +180,55 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   EXPECT_EQ(points, std::size_t{kPoints});
 }
 
+// A flush the disk refused may have lost pages of the log that a later flush would not bring
+// back, and the log holds nothing past a lost page: after it no write counts as done, even
+// when the disk takes the next flush, and the health check says so.
+std::atomic<bool> flushesFail{false};
+bool FlushUnlessFailing(int fd) {
+  return !flushesFail && SqliteStore::FlushToDisk(fd);
+}
+
+TEST(SqliteStoreTest, AfterAFailedFlushOfTheLogNoWriteIsTakenAndTheStoreIsUnhealthy) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "flush.db";
+  auto game = [](const char* id) {
+    GameRow g;
+    g.id = id;
+    g.code = id;
+    g.parameters = "{}";
+    return g;
+  };
+  {
+    flushesFail = false;
+    SqliteStore store(file, "full", 1000, &FlushUnlessFailing);
+    store.Write([&](StoreTransaction& t) { t.InsertGame(game("before")); });
+    EXPECT_TRUE(store.Healthy());
+
+    flushesFail = true;
+    EXPECT_THROW(store.Write([&](StoreTransaction& t) { t.InsertGame(game("failed")); }),
+                 StoreError);
+    flushesFail = false;
+    bool ran = false;
+    EXPECT_THROW(store.Write([&](StoreTransaction& t) {
+      ran = true;
+      t.InsertGame(game("after"));
+    }),
+                 StoreError);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(store.Healthy());
+  }
+  SqliteStore reopened(file);
+  EXPECT_TRUE(reopened.Healthy());
+  bool before = false;
+  bool after = true;
+  reopened.Read([&](StoreTransaction& t) {
+    before = t.FindGame("before").has_value();
+    after = t.FindGame("after").has_value();
+  });
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(after);
+  reopened.Write([&](StoreTransaction& t) { t.InsertGame(game("again")); });
+}
+
 }  // namespace
 }  // namespace pursuit
