@@ -6,7 +6,9 @@
 #      misses p99 < 50 ms or has errors: the largest that held is what this machine holds,
 #   3. saturated: every connection asks again as soon as it has its answer,
 #   4. the same saturated load against pursuit-bare-server, which answers fixed bodies captured
-#      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost.
+#      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost,
+#   5. the largest paced step of run 2 against pursuit-bare-server: the latency that the
+#      machine, TLS and the generator alone allow at that many clients.
 # It prints one table and the goals. Usage:
 #   bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S] [--duration S]
 #                 [--instances K]
@@ -120,8 +122,10 @@ held() {  # label: the step met p99 < 50 ms with no errors and nobody left out
   awk -F'\t' -v l="$1" '$1 == l && $7 < 50 && $10 == 0 && $11 == 0 { ok = 1 } END { exit !ok }' \
     "$work/results.tsv" 2>/dev/null
 }
+largest=1000
 for n in 2000 5000 10000 20000; do
   if ((n > max_clients)); then n="$max_clients"; fi
+  largest="$n"
   start_servers "paced-$n"
   run_load "paced-$n" --clients "$n" --connections "$(connections_for "$n")"
   stop_servers
@@ -140,6 +144,8 @@ server_pids=("$!")
 urls=("$(listening_at "$work/bare.log")/api")
 run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" \
   --connections "$(connections_for "$saturate_clients")"
+run_load "bare-paced-$largest" --no-setup --clients "$largest" \
+  --connections "$(connections_for "$largest")"
 stop_servers
 
 echo
@@ -160,10 +166,12 @@ awk -F'\t' '
     if (n > tried) { tried = n; pt = $7; et = $10 + $11 } }
   $1 == "saturated-server" { ss = $5 }
   $1 == "saturated-bare" { sb = $5 }
+  $1 ~ /^bare-paced-/ { bn = $3; bp = $7; be = $10 + $11 }
   function verdict(ok) { return ok ? "met" : "NOT met" }
   END {
     print ""
     if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s\n", p1, e1, verdict(p1 < 10 && e1 == 0)
     printf "goal: 10,000 clients at p99 < 50 ms: the most that held was %d clients (largest step %d: p99 %.2f ms, %d errors): %s\n", held, tried, pt, et, verdict(held >= 10000)
+    if (bn > 0) printf "floor: pursuit-bare-server at the pace of %d clients: p99 %.2f ms, %d errors\n", bn, bp, be
     if (sb > 0) printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
   }' "$work/results.tsv"
