@@ -777,15 +777,21 @@ void SqliteStore::Write(const Work& work) {
     std::rethrow_exception(mine.error);
 }
 
+bool SqliteStore::TakeAll(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                          std::vector<PendingWrite*>& from, const bool& stopping,
+                          std::vector<PendingWrite*>& into) {
+  wake.wait(lock, [&] { return !from.empty() || stopping; });
+  into.clear();
+  into.swap(from);
+  return !into.empty();
+}
+
 void SqliteStore::RunWriter() {
   std::vector<PendingWrite*> group;
   std::unique_lock lock(writeMutex_);
   for (;;) {
-    writesWaiting_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
-    if (queue_.empty())
+    if (!TakeAll(lock, writesWaiting_, queue_, writerStopping_, group))
       return;
-    group.clear();
-    group.swap(queue_);
     const bool logLost = logLost_;
     lock.unlock();
     if (logLost)
@@ -861,11 +867,8 @@ void SqliteStore::RunSyncer() {
   std::vector<PendingWrite*> flushed;
   std::unique_lock lock(writeMutex_);
   for (;;) {
-    groupsCommitted_.wait(lock, [this] { return !committed_.empty() || syncerStopping_; });
-    if (committed_.empty())
+    if (!TakeAll(lock, groupsCommitted_, committed_, syncerStopping_, flushed))
       return;
-    flushed.clear();
-    flushed.swap(committed_);
     const bool logLost = logLost_;
     lock.unlock();
     // One flush covers every group committed before it.

@@ -64,6 +64,11 @@ class SqliteStore final : public Store {
   };
   void RunWriter();
   void RunSyncer();
+  // Waits on `wake` under `lock` until `from` holds writes or `stopping` is set, then moves all of
+  // them into `into`; false when stopping with none left.
+  static bool TakeAll(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                      std::vector<PendingWrite*>& from, const bool& stopping,
+                      std::vector<PendingWrite*>& into);
   void RunGroup(const std::vector<PendingWrite*>& group);
   // False when a write threw with no savepoints to roll back to: the whole group was undone.
   bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
