@@ -103,31 +103,22 @@ bool GameService::SettleLocked(StoreTransaction& t, GameView& view, UtcInstant n
   return true;
 }
 
-GameService::GameView GameService::Settled(const std::string& gameId, UtcInstant now,
-                                           const Store::Work& alsoRead) {
-  GameView view;
-  bool found = false;
-  store_.Read([&](StoreTransaction& t) {
-    auto game = t.FindGame(gameId);
-    found = game.has_value();
-    if (!found)
-      return;
-    view = {std::move(*game), t.ListPlayers(gameId)};
-    if (alsoRead)
-      alsoRead(t);
-  });
-  if (!found)
+GameState GameService::Settled(const std::string& gameId, UtcInstant now, bool withItems) {
+  auto state = store_.ReadGame(gameId, withItems);
+  if (!state)
     throw UnknownGame();
-  const bool due =
-      LobbyExpired(view.game, now, rules_) ||
-      (view.game.status == GameStatus::playing && OutcomeAt(view.game, view.players, now, rules_));
+  const bool due = LobbyExpired(state->game, now, rules_) ||
+                   (state->game.status == GameStatus::playing &&
+                    OutcomeAt(state->game, state->players, now, rules_));
   if (due) {
     store_.Write([&](StoreTransaction& t) {
-      view = LockView(t, gameId);
+      GameView view = LockView(t, gameId);
       SettleLocked(t, view, now);
+      state->game = std::move(view.game);
+      state->players = std::move(view.players);
     });
   }
-  return view;
+  return std::move(*state);
 }
 
 std::string GameService::UnusedCode(StoreTransaction& t) {
@@ -206,7 +197,7 @@ GameJoinResponse GameService::JoinGame(const std::string& code, const std::strin
 }
 
 PlayersInGameResponse GameService::GetPlayersInGame(const std::string& gameId) {
-  const GameView view = Settled(gameId, now_());
+  const GameState view = Settled(gameId, now_());
   std::vector<PlayerAndColorIndex> list;
   for (const auto& p : view.players)
     list.push_back({p.colorIndex, p.playerId, p.playerName, p.isOutlaw ? 1 : 0});
@@ -359,7 +350,7 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
 
 GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
   const UtcInstant now = now_();
-  const GameView view = Settled(gameId, now);
+  const GameState view = Settled(gameId, now);
   std::vector<std::vector<TracePoint>> traces;
   if (withTrace) {
     store_.Read([&](StoreTransaction& t) {
@@ -397,11 +388,9 @@ GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
 
 std::vector<ItemResponse> GameService::GetItems(const std::string& gameId) {
   const UtcInstant now = now_();
-  std::vector<ItemRow> items;  // none before the start
-  const GameView view =
-      Settled(gameId, now, [&](StoreTransaction& t) { items = t.ListItems(gameId); });
+  const GameState view = Settled(gameId, now, true);
   std::vector<ItemResponse> list;
-  for (const auto& item : items) {
+  for (const auto& item : view.items) {  // none before the start
     const BombState state = StateOfBomb(item, now, rules_);
     const bool listed = state == BombState::countingDown || state == BombState::armed ||
                         (state == BombState::held && view.game.status == GameStatus::playing);

@@ -56,9 +56,8 @@ class GameService {
   };
   // The game as the rules see it now: a game that a rule has ended since the last write (the
   // game time, deaths, an expired lobby) is written as over first. Throws 404 when unknown.
-  // `alsoRead`, when given, runs in the same read transaction once the game is found, for what
-  // else the answer needs (settling a game changes none of it).
-  GameView Settled(const std::string& gameId, UtcInstant now, const Store::Work& alsoRead = {});
+  // Its items only `withItems` (settling a game changes none of them).
+  GameState Settled(const std::string& gameId, UtcInstant now, bool withItems = false);
   // Inside a write: ends the game if a rule says so; true when it is over.
   bool SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now);
   GameView LockView(StoreTransaction& t, const std::string& gameId);

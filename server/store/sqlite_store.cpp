@@ -3,13 +3,18 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
+
+#include "store/published_games.h"
+#include "store/written_rows.h"
 
 namespace pursuit {
 namespace {
@@ -236,7 +241,24 @@ class SqliteConnection final : public StoreTransaction {
 
   // BEGIN, COMMIT, SAVEPOINT and the like, prepared once like every other statement: parsing
   // them anew for each transaction cost more than most of the queries inside it.
-  void Control(std::string_view sql) { Prepared(sql).Reset().Run(); }
+  void Control(std::string_view sql) {
+    // Rows kept from inside a transaction rolled back, even in part, may no longer be the file's.
+    if (written_ && sql.starts_with("ROLLBACK"))
+      written_->ForgetAll();
+    Prepared(sql).Reset().Run();
+  }
+
+  // For the one connection that writes: keeps the rows of the games it reads and writes.
+  void KeepWrittenRows() { written_.emplace(); }
+  // After a commit: hands the state of each game changed since the last call to the readers.
+  void PublishChanged(PublishedGames& to) {
+    for (const std::string& id : written_->TakeChanged()) {
+      if (auto state = written_->State(id))
+        to.Publish(std::move(*state));
+      else
+        to.Withdraw(id);
+    }
+  }
 
   // Copies what the log holds into the database file as far as no reader still needs it,
   // waiting for no one. A busy or failed attempt is simply tried again next time.
@@ -312,10 +334,16 @@ class SqliteConnection final : public StoreTransaction {
 
   // StoreTransaction
   std::optional<GameRow> FindGame(std::string_view gameId) override {
+    if (written_)
+      if (const GameRow* kept = written_->Game(gameId))
+        return *kept;
     static const std::string sql = std::string(kGameColumns) + " WHERE id=?";
     auto& s = Prepare(sql);
     s.Bind(gameId);
-    return OneGame(s);
+    auto game = OneGame(s);
+    if (written_ && game)
+      written_->KeepGame(*game);
+    return game;
   }
   std::optional<GameRow> LockGame(std::string_view gameId) override {
     // The write transaction already holds the database's one write lock.
@@ -347,6 +375,8 @@ class SqliteConnection final : public StoreTransaction {
         "following_game_id=? WHERE id=?");
     s.Bind(static_cast<std::int32_t>(g.status)).Bind(g.startedAt).Bind(g.endedAt);
     s.Bind(g.winnerTeam).Bind(g.winnerPlayer).Bind(g.followingGameId).Bind(g.id).Run();
+    if (written_)
+      written_->UpdateGame(g);
   }
   int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
     auto& s = Prepare("SELECT COUNT(*) FROM games WHERE created_by=? AND created_at>=?");
@@ -367,6 +397,9 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
+    if (written_)
+      if (const auto* kept = written_->Players(gameId))
+        return *kept;
     static const std::string sql =
         std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order";
     auto& s = Prepare(sql);
@@ -374,9 +407,18 @@ class SqliteConnection final : public StoreTransaction {
     std::vector<PlayerRow> players;
     while (s.Step())
       players.push_back(ReadPlayer(s));
+    if (written_)
+      written_->KeepPlayers(gameId, players);
     return players;
   }
   std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override {
+    if (written_)
+      if (const auto* kept = written_->Players(gameId)) {
+        for (const PlayerRow& p : *kept)
+          if (p.playerId == playerId)
+            return p;
+        return std::nullopt;
+      }
     static const std::string sql = std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?";
     auto& s = Prepare(sql);
     s.Bind(gameId).Bind(playerId);
@@ -397,6 +439,8 @@ class SqliteConnection final : public StoreTransaction {
         " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     s.Bind(p.gameId).Bind(p.playerId).Bind(p.playerName).Bind(p.colorIndex).Bind(p.joinOrder);
     BindPlayerState(s.Bind(p.isOutlaw).Bind(p.joinedAt), p).Run();
+    if (written_)
+      written_->ForgetPlayers(p.gameId);
   }
   void UpdatePlayer(const PlayerRow& p) override {
     auto& s = Prepare(
@@ -408,12 +452,16 @@ class SqliteConnection final : public StoreTransaction {
     // instead of two through the index of player ids.
     s.Bind(p.colorIndex).Bind(p.isOutlaw).Bind(p.joinedAt);
     BindPlayerState(s, p).Bind(p.gameId).Bind(p.joinOrder).Bind(p.playerId).Run();
+    if (written_)
+      written_->UpdatePlayer(p);
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
     Prepare("DELETE FROM players WHERE game_id=? AND player_id=?")
         .Bind(gameId)
         .Bind(playerId)
         .Run();
+    if (written_)
+      written_->ForgetPlayers(gameId);
   }
   std::optional<std::string> LatestJoinedGame(std::string_view playerId) override {
     auto& s =
@@ -472,8 +520,13 @@ class SqliteConnection final : public StoreTransaction {
         .Bind(i.x)
         .Bind(i.y)
         .Run();
+    if (written_)
+      written_->ForgetItems(i.gameId);
   }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
+    if (written_)
+      if (const auto* kept = written_->Items(gameId))
+        return *kept;
     static const std::string sql =
         std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
     auto& s = Prepare(sql);
@@ -481,9 +534,18 @@ class SqliteConnection final : public StoreTransaction {
     std::vector<ItemRow> items;
     while (s.Step())
       items.push_back(ReadItem(s));
+    if (written_)
+      written_->KeepItems(gameId, items);
     return items;
   }
   std::vector<ItemRow> ListActivatedItems(std::string_view gameId) override {
+    if (written_) {
+      std::vector<ItemRow> activated;
+      for (ItemRow& item : ListItems(gameId))
+        if (item.activatedAt)
+          activated.push_back(std::move(item));
+      return activated;
+    }
     static const std::string sql = std::string(kItemColumns) +
                                    " WHERE game_id=? AND activated_at IS NOT NULL"
                                    " ORDER BY due_at, item_id";
@@ -503,14 +565,19 @@ class SqliteConnection final : public StoreTransaction {
     return ReadItem(s);
   }
   void UpdateItem(const ItemRow& i) override {
-    Prepare("UPDATE items SET activated_at=?,latitude=?,longitude=?,x=?,y=? WHERE item_id=?")
+    Prepare(
+        "UPDATE items SET activated_at=?,latitude=?,longitude=?,x=?,y=?"
+        " WHERE item_id=? AND game_id=?")
         .Bind(i.activatedAt)
         .Bind(i.latitude)
         .Bind(i.longitude)
         .Bind(i.x)
         .Bind(i.y)
         .Bind(i.itemId)
+        .Bind(i.gameId)
         .Run();
+    if (written_)
+      written_->UpdateItem(i);
   }
 
   void InsertPing(const PingRow& p) override {
@@ -646,9 +713,30 @@ class SqliteConnection final : public StoreTransaction {
 
   sqlite3* db_ = nullptr;
   int logFrames_ = 0;
+  std::optional<WrittenRows> written_;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   std::vector<SqliteStatement*> used_;
 };
+
+// The writer keeps the rows it wrote (WrittenRows), which holds only while no other process
+// writes the file. flock on a file of its own: a second descriptor of the database itself would,
+// once closed, drop SQLite's own locks on it.
+void SqliteStore::LockAgainstAnotherServer() {
+  const std::string name = file_.string() + ".lock";
+  serverLock_.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (serverLock_.fd < 0)
+    throw StoreError("opening " + name + ": " + std::strerror(errno));
+  if (::flock(serverLock_.fd, LOCK_EX | LOCK_NB) != 0)
+    throw StoreError(errno == EWOULDBLOCK ? file_.string() +
+                                                " is in use by another server; servers that share "
+                                                "one database need a PostgreSQL one"
+                                          : "locking " + name + ": " + std::strerror(errno));
+}
+
+SqliteStore::ServerLock::~ServerLock() {
+  if (fd >= 0)
+    ::close(fd);
+}
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous,
                          int logRestartFrames, FlushFile flushLog)
@@ -663,8 +751,10 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
+  LockAgainstAnotherServer();
   writer_ = OpenConnection(synchronous_);
   writer_->Migrate();
+  writer_->KeepWrittenRows();
   if (synchronous_ == "full") {
     // The syncer flushes the log after each group instead of SQLite inside COMMIT, so that the
     // writer need not wait for the disk before it runs the next group. Only this process writes
@@ -761,6 +851,16 @@ void SqliteStore::Read(const Work& work) {
   ReturnReader(std::move(connection));
 }
 
+std::optional<GameState> SqliteStore::ReadGame(std::string_view gameId, bool withItems) {
+  const auto published = published_.Find(gameId);
+  if (!published)
+    return Store::ReadGame(gameId, withItems);
+  GameState state{published->game, published->players, {}};
+  if (withItems)
+    state.items = published->items;
+  return state;
+}
+
 void SqliteStore::Write(const Work& work) {
   PendingWrite mine;
   mine.work = &work;
@@ -797,8 +897,11 @@ void SqliteStore::RunWriter() {
     if (logLost)
       for (PendingWrite* w : group)
         w->error = LogLostError();
-    else
+    else {
       RunGroup(group);
+      // Before the syncer answers any of the group: a client that has its answer reads its write.
+      writer_->PublishChanged(published_);
+    }
     lock.lock();
     committed_.insert(committed_.end(), group.begin(), group.end());
     groupsCommitted_.notify_one();

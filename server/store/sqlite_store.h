@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/published_games.h"
 #include "store/store.h"
 
 namespace pursuit {
@@ -32,6 +33,7 @@ class SqliteStore final : public Store {
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
+  std::optional<GameState> ReadGame(std::string_view gameId, bool withItems) override;
   void Write(const Work& work) override;
   bool Healthy() override;
   // In WAL mode a reader works on its own snapshot beside the writer.
@@ -41,10 +43,17 @@ class SqliteStore final : public Store {
   static constexpr int kSchemaVersion = 2;
 
  private:
+  void LockAgainstAnotherServer();
   std::unique_ptr<SqliteConnection> OpenConnection(const std::string& synchronous) const;
   std::unique_ptr<SqliteConnection> TakeReader();
   void ReturnReader(std::unique_ptr<SqliteConnection> connection);
 
+  // Held while the store is open; released last, once every connection is closed.
+  struct ServerLock {
+    int fd = -1;
+    ~ServerLock();
+  };
+  ServerLock serverLock_;
   std::filesystem::path file_;
   std::string synchronous_;
   int logRestartFrames_;
@@ -90,14 +99,17 @@ class SqliteStore final : public Store {
   std::thread writerThread_;
   std::thread syncerThread_;
 
+  PublishedGames published_;
+
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
   // Checkpoints the log every period, beside the writer and the readers.
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
   // How long the log may grow, in pages, before the writer starts it again between two groups,
-  // and how long it then waits for readers of older states. 256 MiB: a few seconds of writes at
-  // the most the server takes, one short pause each.
-  static constexpr int kLogRestartFrames = 64 * 1024;
+  // and how long it then waits for readers of older states. Each restart holds every write while
+  // the file is flushed, tens of milliseconds at 10,000 phones, which then write the log at about
+  // 100 MB/s: 1 GiB makes that one pause in about ten seconds.
+  static constexpr int kLogRestartFrames = 256 * 1024;
   static constexpr std::chrono::milliseconds kLogRestartPatience{20};
   // The writer's page cache: enough for the path index of thousands of players in play.
   static constexpr int kWriterCacheKiB = 64 * 1024;

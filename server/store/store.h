@@ -65,7 +65,7 @@ class StoreTransaction {
   // Only those activated: the ones that can arm. Most reports find none.
   virtual std::vector<ItemRow> ListActivatedItems(std::string_view gameId) = 0;
   virtual std::optional<ItemRow> FindItem(std::string_view itemId) = 0;
-  // Writes the activation time and place.
+  // Writes the activation time and place of the item with this id and game (a row as read).
   virtual void UpdateItem(const ItemRow& item) = 0;
 
   // Pings, oldest first.
@@ -77,6 +77,15 @@ class StoreTransaction {
   virtual void AddStats(std::string_view playerId, const StatsRow& delta) = 0;
 };
 
+// A game with its players by join order and its items by due time then id.
+struct GameState {
+  GameRow game;
+  std::vector<PlayerRow> players;
+  std::vector<ItemRow> items;
+
+  bool operator==(const GameState&) const = default;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -85,6 +94,21 @@ class Store {
 
   // Runs `work` in a transaction that sees one consistent state and changes nothing.
   virtual void Read(const Work& work) = 0;
+  // The game as one consistent state, its items only `withItems`; none for an unknown id. What
+  // every poll reads: a store may answer it without a transaction, from the state its last
+  // write of the game left.
+  virtual std::optional<GameState> ReadGame(std::string_view gameId, bool withItems) {
+    std::optional<GameState> state;
+    Read([&](StoreTransaction& t) {
+      state.reset();
+      if (auto game = t.FindGame(gameId)) {
+        state = GameState{std::move(*game), t.ListPlayers(gameId), {}};
+        if (withItems)
+          state->items = t.ListItems(gameId);
+      }
+    });
+    return state;
+  }
   // Runs `work` in a transaction that behaves as if it ran alone (serialisable) and is
   // durable when Write returns. An exception from `work` rolls everything back and passes on.
   // After a conflict with another writer the store may roll back and run `work` again, so

@@ -23,6 +23,8 @@ struct GameSettings {
   double centerLong = 0;
   double centerX = 0;
   double centerY = 0;
+
+  bool operator==(const GameSettings&) const = default;
 };
 
 struct GameRow {
@@ -41,6 +43,8 @@ struct GameRow {
   std::string winnerTeam;    // "", "outlaw" or "bountyHunters"
   std::string winnerPlayer;  // Base64 name of the catcher, or ""
   std::string followingGameId;
+
+  bool operator==(const GameRow&) const = default;
 };
 
 struct PlayerRow {
@@ -68,6 +72,8 @@ struct PlayerRow {
   // outside) made the player dead; deaths a clock alone decides are computed when asked.
   std::optional<UtcInstant> deadAt;
   double traceLength = 0;  // metres, of the full path
+
+  bool operator==(const PlayerRow&) const = default;
 };
 
 struct TracePoint {
@@ -89,6 +95,8 @@ struct ItemRow {
   double longitude = 0;
   double x = 0;
   double y = 0;
+
+  bool operator==(const ItemRow&) const = default;
 };
 
 struct PingRow {

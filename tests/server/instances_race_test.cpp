@@ -1,6 +1,7 @@
 // Two server instances on one database, racing each other on the rules that must be decided
 // once: two hunters catching at once, two players taking the last place, both instances ending
-// the same game. For every kind of store: the second instance opens the first one's database.
+// the same game. For every kind of store that several instances share: the second instance
+// opens the first one's database.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -148,8 +149,8 @@ TEST_P(InstancesRaceTest, BothInstancesEndingTheSameGameEndItOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, InstancesRaceTest, ::testing::ValuesIn(testing::StoreKinds()),
-                         testing::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Stores, InstancesRaceTest,
+                         ::testing::ValuesIn(testing::SharedStoreKinds()), testing::StoreKindName);
 
 }  // namespace
 }  // namespace pursuit

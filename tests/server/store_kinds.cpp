@@ -32,9 +32,18 @@ const std::vector<StoreKind>& StoreKinds() {
          std::string url;
          std::ifstream(dir / "postgres-url") >> url;
          return std::make_unique<PgStore>(url, 4);
-       }},
+       },
+       true},
   };
   return kinds;
+}
+
+std::vector<StoreKind> SharedStoreKinds() {
+  std::vector<StoreKind> shared;
+  for (const StoreKind& kind : StoreKinds())
+    if (kind.sharedByInstances)
+      shared.push_back(kind);
+  return shared;
 }
 
 }  // namespace pursuit::testing

@@ -20,9 +20,13 @@ struct StoreKind {
   std::function<std::unique_ptr<Store>(const std::filesystem::path& dir)> open;
   // The same store again, as a restarted server opens it.
   std::function<std::unique_ptr<Store>(const std::filesystem::path& dir)> reopen;
+  // Whether a second server may open it while the first has it open.
+  bool sharedByInstances = false;
 };
 
 const std::vector<StoreKind>& StoreKinds();
+// Those that several instances share.
+std::vector<StoreKind> SharedStoreKinds();
 
 inline void PrintTo(const StoreKind& kind, std::ostream* os) {
   *os << kind.name;

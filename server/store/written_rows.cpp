@@ -1,0 +1,147 @@
+#include "store/written_rows.h"
+
+#include <utility>
+
+namespace pursuit {
+namespace {
+
+// SQLite keeps a real without a fraction as an integer, so -0.0 reads back as 0.0.
+double AsStored(double value) {
+  return value + 0.0;
+}
+
+}  // namespace
+
+const WrittenRows::Rows* WrittenRows::Find(std::string_view gameId) const {
+  const auto it = games_.find(gameId);
+  return it == games_.end() ? nullptr : &it->second;
+}
+
+WrittenRows::Rows* WrittenRows::Find(std::string_view gameId) {
+  const auto it = games_.find(gameId);
+  return it == games_.end() ? nullptr : &it->second;
+}
+
+WrittenRows::Rows& WrittenRows::Entry(std::string_view gameId) {
+  if (Rows* rows = Find(gameId))
+    return *rows;
+  if (games_.size() >= maxGames_)
+    games_.clear();
+  return games_.emplace(std::string(gameId), Rows{}).first->second;
+}
+
+WrittenRows::Rows* WrittenRows::Changing(std::string_view gameId) {
+  if (!changed_.contains(gameId))
+    changed_.emplace(gameId);
+  return Find(gameId);
+}
+
+const GameRow* WrittenRows::Game(std::string_view gameId) const {
+  const Rows* rows = Find(gameId);
+  return rows && rows->game ? &*rows->game : nullptr;
+}
+
+const std::vector<PlayerRow>* WrittenRows::Players(std::string_view gameId) const {
+  const Rows* rows = Find(gameId);
+  return rows && rows->players ? &*rows->players : nullptr;
+}
+
+const std::vector<ItemRow>* WrittenRows::Items(std::string_view gameId) const {
+  const Rows* rows = Find(gameId);
+  return rows && rows->items ? &*rows->items : nullptr;
+}
+
+std::optional<GameState> WrittenRows::State(std::string_view gameId) const {
+  const Rows* rows = Find(gameId);
+  if (!rows || !rows->game || !rows->players || !rows->items)
+    return std::nullopt;
+  return GameState{*rows->game, *rows->players, *rows->items};
+}
+
+void WrittenRows::KeepGame(const GameRow& game) {
+  Entry(game.id).game = game;
+}
+
+void WrittenRows::KeepPlayers(std::string_view gameId, const std::vector<PlayerRow>& players) {
+  Entry(gameId).players = players;
+}
+
+void WrittenRows::KeepItems(std::string_view gameId, const std::vector<ItemRow>& items) {
+  Entry(gameId).items = items;
+}
+
+void WrittenRows::UpdateGame(const GameRow& game) {
+  Rows* rows = Changing(game.id);
+  if (!rows || !rows->game)
+    return;
+  GameRow& kept = *rows->game;
+  kept.status = game.status;
+  kept.startedAt = game.startedAt;
+  kept.endedAt = game.endedAt;
+  kept.winnerTeam = game.winnerTeam;
+  kept.winnerPlayer = game.winnerPlayer;
+  kept.followingGameId = game.followingGameId;
+}
+
+void WrittenRows::UpdatePlayer(const PlayerRow& p) {
+  Rows* rows = Changing(p.gameId);
+  if (!rows || !rows->players)
+    return;
+  for (PlayerRow& kept : *rows->players) {
+    if (kept.joinOrder != p.joinOrder || kept.playerId != p.playerId)
+      continue;
+    kept.colorIndex = p.colorIndex;
+    kept.isOutlaw = p.isOutlaw;
+    kept.joinedAt = p.joinedAt;
+    kept.reportedAt = p.reportedAt;
+    kept.x = AsStored(p.x);
+    kept.y = AsStored(p.y);
+    kept.latitude = AsStored(p.latitude);
+    kept.longitude = AsStored(p.longitude);
+    kept.speed = AsStored(p.speed);
+    kept.direction = AsStored(p.direction);
+    kept.speedDirCalcTime = p.speedDirCalcTime;
+    kept.speedDirX = AsStored(p.speedDirX);
+    kept.speedDirY = AsStored(p.speedDirY);
+    kept.outOfBoundsSince = p.outOfBoundsSince;
+    kept.deadAt = p.deadAt;
+    kept.traceLength = AsStored(p.traceLength);
+    return;
+  }
+}
+
+void WrittenRows::UpdateItem(const ItemRow& i) {
+  Rows* rows = Changing(i.gameId);
+  if (!rows || !rows->items)
+    return;
+  for (ItemRow& kept : *rows->items) {
+    if (kept.itemId != i.itemId)
+      continue;
+    kept.activatedAt = i.activatedAt;
+    kept.latitude = AsStored(i.latitude);
+    kept.longitude = AsStored(i.longitude);
+    kept.x = AsStored(i.x);
+    kept.y = AsStored(i.y);
+    return;
+  }
+}
+
+void WrittenRows::ForgetPlayers(std::string_view gameId) {
+  if (Rows* rows = Changing(gameId))
+    rows->players.reset();
+}
+
+void WrittenRows::ForgetItems(std::string_view gameId) {
+  if (Rows* rows = Changing(gameId))
+    rows->items.reset();
+}
+
+std::vector<std::string> WrittenRows::TakeChanged() {
+  std::vector<std::string> ids;
+  ids.reserve(changed_.size());
+  for (auto it = changed_.begin(); it != changed_.end();)
+    ids.push_back(std::move(changed_.extract(it++).value()));
+  return ids;
+}
+
+}  // namespace pursuit
