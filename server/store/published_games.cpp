@@ -23,7 +23,7 @@ void PublishedGames::Publish(GameState state) {
   }
   // Games over stay until the shard is full; then all go at once, and the games in play come
   // back with their next write.
-  if (shard.games.size() >= maxGamesPerShard_)
+  if (shard.games.size() >= kMaxGames / kShards)
     shard.games.clear();
   shard.games.emplace(id, std::move(published));
 }

@@ -23,9 +23,6 @@ namespace pursuit {
 
 class PublishedGames {
  public:
-  explicit PublishedGames(std::size_t maxGamesPerShard = kMaxGames / kShards)
-      : maxGamesPerShard_(maxGamesPerShard) {}
-
   // Null when not here.
   std::shared_ptr<const GameState> Find(std::string_view gameId) const;
   void Publish(GameState state);
@@ -50,7 +47,6 @@ class PublishedGames {
     return shards_[IdHash{}(gameId) % kShards];
   }
 
-  std::size_t maxGamesPerShard_;
   std::array<Shard, kShards> shards_;
 };
 

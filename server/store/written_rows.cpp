@@ -25,7 +25,7 @@ WrittenRows::Rows* WrittenRows::Find(std::string_view gameId) {
 WrittenRows::Rows& WrittenRows::Entry(std::string_view gameId) {
   if (Rows* rows = Find(gameId))
     return *rows;
-  if (games_.size() >= maxGames_)
+  if (games_.size() >= kMaxGames)
     games_.clear();
   return games_.emplace(std::string(gameId), Rows{}).first->second;
 }

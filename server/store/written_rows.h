@@ -24,8 +24,6 @@ namespace pursuit {
 
 class WrittenRows {
  public:
-  explicit WrittenRows(std::size_t maxGames = kMaxGames) : maxGames_(maxGames) {}
-
   // Null when not known.
   const GameRow* Game(std::string_view gameId) const;
   const std::vector<PlayerRow>* Players(std::string_view gameId) const;
@@ -74,7 +72,6 @@ class WrittenRows {
   // Null when not known; marks the game changed either way.
   Rows* Changing(std::string_view gameId);
 
-  std::size_t maxGames_;
   std::unordered_map<std::string, Rows, IdHash, std::equal_to<>> games_;
   std::unordered_set<std::string, IdHash, std::equal_to<>> changed_;
 };
