@@ -111,6 +111,13 @@ CREATE INDEX pings_by_game ON pings(game_id, created, ping_id);
 DROP INDEX trace_points_by_player;
 CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
 )sql",
+    // The path index by game and time instead of by player: every report adds a point, and
+    // indexed by player each of them changed a leaf of its own, all of which a restart of the log
+    // had to flush; the eight players of a game now add to the same leaf.
+    R"sql(
+DROP INDEX trace_points_by_player;
+CREATE INDEX trace_points_by_game ON trace_points(game_id, time, player_id);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -790,7 +797,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
   writer_->CountLogFrames();
-  // Every position report adds a point under its own player in the path index, so the writer
+  // Every position report adds a point under its own game in the path index, so the writer
   // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
   // read back from the file at each report. The savepoints' undo copies stay in memory: they
   // only serve a rollback to a savepoint, never recovery after a crash, which is the log's.
