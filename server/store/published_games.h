@@ -25,7 +25,9 @@ class PublishedGames {
  public:
   // Null when not here.
   std::shared_ptr<const GameState> Find(std::string_view gameId) const;
-  void Publish(GameState state);
+  // Returns the state it replaces, if any, for the caller to let go of where it costs the
+  // writer nothing.
+  std::shared_ptr<const GameState> Publish(GameState state);
   void Withdraw(std::string_view gameId);
 
   static constexpr std::size_t kMaxGames = 8192;

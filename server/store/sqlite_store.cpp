@@ -111,6 +111,13 @@ CREATE INDEX pings_by_game ON pings(game_id, created, ping_id);
 DROP INDEX trace_points_by_player;
 CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
 )sql",
+    // The path index by game and time instead of by player: every report adds a point, and
+    // indexed by player each of them changed a leaf of its own, all of which a restart of the log
+    // had to flush; the eight players of a game now add to the same leaf.
+    R"sql(
+DROP INDEX trace_points_by_player;
+CREATE INDEX trace_points_by_game ON trace_points(game_id, time, player_id);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -250,20 +257,29 @@ class SqliteConnection final : public StoreTransaction {
 
   // For the one connection that writes: keeps the rows of the games it reads and writes.
   void KeepWrittenRows() { written_.emplace(); }
-  // After a commit: hands the state of each game changed since the last call to the readers.
-  void PublishChanged(PublishedGames& to) {
+  // After a commit: hands the state of each game changed since the last call to the readers,
+  // and the states they replace to `replaced`.
+  void PublishChanged(PublishedGames& to, std::vector<std::shared_ptr<const GameState>>& replaced) {
     for (const std::string& id : written_->TakeChanged()) {
-      if (auto state = written_->State(id))
-        to.Publish(std::move(*state));
-      else
+      if (auto state = written_->State(id)) {
+        if (auto old = to.Publish(std::move(*state)))
+          replaced.push_back(std::move(old));
+      } else {
         to.Withdraw(id);
+      }
     }
   }
 
   // Copies what the log holds into the database file as far as no reader still needs it,
-  // waiting for no one. A busy or failed attempt is simply tried again next time.
-  void Checkpoint() {
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  // waiting for no one, and says how many of the log's frames are now copied; 0 when busy or
+  // failed, to be simply tried again next time.
+  int Checkpoint() {
+    int logFrames = 0;
+    int copiedFrames = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                  &copiedFrames) != SQLITE_OK)
+      return 0;
+    return copiedFrames;
   }
 
   // Frames in the log after the last commit, as SQLite reports them.
@@ -279,14 +295,16 @@ class SqliteConnection final : public StoreTransaction {
   }
 
   // Copies the rest of the log into the file and has the next write start the log again from
-  // its beginning. Waits up to `patience` for readers of older states to finish; when one still
-  // has not, the log goes on growing and LogFrames says to try again after the next commit.
-  void RestartLog(std::chrono::milliseconds patience) {
+  // its beginning. Waits up to `patience` for readers of older states to finish; false when one
+  // still has not (or the checkpointer is copying): the log goes on growing, to be tried again.
+  bool RestartLog(std::chrono::milliseconds patience) {
     sqlite3_busy_timeout(db_, static_cast<int>(patience.count()));
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
-        SQLITE_OK)
+    const bool restarted = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART,
+                                                     nullptr, nullptr) == SQLITE_OK;
+    if (restarted)
       logFrames_ = 0;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return restarted;
   }
 
   // A statement left on a row would keep a reader's snapshot open past its transaction.
@@ -733,7 +751,7 @@ void SqliteStore::LockAgainstAnotherServer() {
                                           : "locking " + name + ": " + std::strerror(errno));
 }
 
-SqliteStore::ServerLock::~ServerLock() {
+SqliteStore::OwnedFile::~OwnedFile() {
   if (fd >= 0)
     ::close(fd);
 }
@@ -753,6 +771,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
   LockAgainstAnotherServer();
   writer_ = OpenConnection(synchronous_);
+  databaseFile_.fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (databaseFile_.fd < 0)
+    throw StoreError("opening " + file_.string() + " to flush it: " + std::strerror(errno));
   writer_->Migrate();
   writer_->KeepWrittenRows();
   if (synchronous_ == "full") {
@@ -760,8 +781,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
     // writer need not wait for the disk before it runs the next group. Only this process writes
     // the log, and the log's file stays the same while the writer's connection is open.
     const std::string log = file_.string() + "-wal";
-    logFd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (logFd_ < 0)
+    logFile_.fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (logFile_.fd < 0)
       throw StoreError("opening " + log + " to flush it: " + std::strerror(errno));
     // The log's name must survive a power cut too.
     const int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
@@ -776,20 +797,14 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
   writer_->CountLogFrames();
-  // Every position report adds a point under its own player in the path index, so the writer
+  // Every position report adds a point under its own game in the path index, so the writer
   // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
   // read back from the file at each report. The savepoints' undo copies stay in memory: they
   // only serve a rollback to a savepoint, never recovery after a crash, which is the log's.
   writer_->Exec("PRAGMA cache_size=-" + std::to_string(kWriterCacheKiB));
   writer_->Exec("PRAGMA temp_store=MEMORY");
-  checkpointer_ = std::thread([this, connection = OpenConnection(synchronous_)] {
-    std::unique_lock lock(checkpointMutex_);
-    while (!checkpointWake_.wait_for(lock, kCheckpointPeriod, [this] { return stopping_; })) {
-      lock.unlock();
-      connection->Checkpoint();
-      lock.lock();
-    }
-  });
+  checkpointer_ = std::thread(
+      [this, connection = OpenConnection(synchronous_)] { RunCheckpointer(*connection); });
   writerThread_ = std::thread([this] { RunWriter(); });
   syncerThread_ = std::thread([this] { RunSyncer(); });
 }
@@ -814,8 +829,60 @@ SqliteStore::~SqliteStore() {
   }
   checkpointWake_.notify_all();
   checkpointer_.join();
-  if (logFd_ >= 0)
-    ::close(logFd_);
+}
+
+// The writer asks for a restart to be prepared and runs it once it is.
+bool SqliteStore::RestartPrepared() {
+  std::lock_guard lock(checkpointMutex_);
+  if (restart_ == Restart::kNone) {
+    restart_ = Restart::kWanted;
+    checkpointWake_.notify_all();
+  }
+  return restart_ == Restart::kPrepared;
+}
+
+void SqliteStore::LogRestarted() {
+  std::lock_guard lock(checkpointMutex_);
+  restart_ = Restart::kNone;
+}
+
+void SqliteStore::RunCheckpointer(SqliteConnection& connection) {
+  std::unique_lock lock(checkpointMutex_);
+  for (;;) {
+    checkpointWake_.wait_for(lock, kCheckpointPeriod,
+                             [this] { return stopping_ || restart_ == Restart::kWanted; });
+    if (stopping_)
+      return;
+    // Once prepared, the pages are left to the restart: a pass now would leave it more to flush.
+    const Restart restart = restart_;
+    lock.unlock();
+    if (restart == Restart::kWanted)
+      PrepareRestart(connection);
+    else if (restart == Restart::kNone)
+      connection.Checkpoint();
+    lock.lock();
+    if (restart == Restart::kWanted)
+      restart_ = Restart::kPrepared;
+  }
+}
+
+// A restart holds every write while SQLite flushes the database file, and a flush takes about as
+// long as the pages copied into the file since the last one: tens of milliseconds for the
+// thousands of pages that ten seconds of steady play leave, as SQLite flushes the file only after
+// a pass that copied the whole log, which under steady writes never happens. So the file is
+// flushed here first, beside the writes, and copied and flushed again while a round still leaves
+// much, so that the restart has only the last round's pages to flush.
+void SqliteStore::PrepareRestart(SqliteConnection& connection) {
+  int copied = connection.Checkpoint();
+  for (int round = 0; round < kRestartPreparationRounds; ++round) {
+    // Its result does not matter: SQLite's own flush in the restart, on its own descriptor,
+    // still learns of any failure of the disk, and then the log is not started again.
+    ::fdatasync(databaseFile_.fd);
+    const int before = copied;
+    copied = connection.Checkpoint();
+    if (copied >= before && copied - before <= kRestartTailFrames)
+      break;
+  }
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection(
@@ -888,6 +955,7 @@ bool SqliteStore::TakeAll(std::unique_lock<std::mutex>& lock, std::condition_var
 
 void SqliteStore::RunWriter() {
   std::vector<PendingWrite*> group;
+  std::vector<std::shared_ptr<const GameState>> replaced;
   std::unique_lock lock(writeMutex_);
   for (;;) {
     if (!TakeAll(lock, writesWaiting_, queue_, writerStopping_, group))
@@ -900,17 +968,23 @@ void SqliteStore::RunWriter() {
     else {
       RunGroup(group);
       // Before the syncer answers any of the group: a client that has its answer reads its write.
-      writer_->PublishChanged(published_);
+      writer_->PublishChanged(published_, replaced);
     }
     lock.lock();
     committed_.insert(committed_.end(), group.begin(), group.end());
+    // Freeing them cost the writer some 7 % of its time; the syncer mostly waits for the disk.
+    replaced_.insert(replaced_.end(), std::make_move_iterator(replaced.begin()),
+                     std::make_move_iterator(replaced.end()));
+    replaced.clear();
     groupsCommitted_.notify_one();
+    // SQLite starts the log again only when a write begins after a checkpoint copied all of it,
+    // which under steady writes never happens: the log grew by every page written, without end,
+    // and every page lookup searched more of it. So the writer starts it again between two
+    // groups, once the checkpointer has copied and flushed nearly all of it.
     if (writer_->LogFrames() > logRestartFrames_) {
       lock.unlock();
-      // SQLite starts the log again only when a write begins after a checkpoint copied all of
-      // it, which under steady writes never happens: the log grew by every page written, without
-      // end, and every page lookup searched more of it. The checkpointer has copied nearly all.
-      writer_->RestartLog(kLogRestartPatience);
+      if (RestartPrepared() && writer_->RestartLog(kLogRestartPatience))
+        LogRestarted();
       lock.lock();
     }
   }
@@ -968,14 +1042,16 @@ bool SqliteStore::RunGroupOnce(const std::vector<PendingWrite*>& group, bool sav
 
 void SqliteStore::RunSyncer() {
   std::vector<PendingWrite*> flushed;
+  std::vector<std::shared_ptr<const GameState>> replaced;
   std::unique_lock lock(writeMutex_);
   for (;;) {
     if (!TakeAll(lock, groupsCommitted_, committed_, syncerStopping_, flushed))
       return;
     const bool logLost = logLost_;
+    replaced.swap(replaced_);
     lock.unlock();
     // One flush covers every group committed before it.
-    const bool synced = !logLost && (logFd_ < 0 || flushLog_(logFd_));
+    const bool synced = !logLost && (logFile_.fd < 0 || flushLog_(logFile_.fd));
     for (PendingWrite* w : flushed) {
       std::lock_guard answering(w->mutex);
       if (!synced && !w->error)
@@ -984,6 +1060,7 @@ void SqliteStore::RunSyncer() {
       // Still under the caller's lock: it cannot return and take its PendingWrite away first.
       w->answered.notify_one();
     }
+    replaced.clear();
     lock.lock();
     if (!synced)
       logLost_ = true;

@@ -40,7 +40,7 @@ class SqliteStore final : public Store {
   bool ReadsNeverWait() const override { return true; }
 
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
  private:
   void LockAgainstAnotherServer();
@@ -48,12 +48,17 @@ class SqliteStore final : public Store {
   std::unique_ptr<SqliteConnection> TakeReader();
   void ReturnReader(std::unique_ptr<SqliteConnection> connection);
 
-  // Held while the store is open; released last, once every connection is closed.
-  struct ServerLock {
+  // A descriptor of this process's own; those declared before the connections are closed after
+  // them.
+  struct OwnedFile {
     int fd = -1;
-    ~ServerLock();
+    ~OwnedFile();
   };
-  ServerLock serverLock_;
+  // Held while the store is open; released last, once every connection is closed.
+  OwnedFile serverLock_;
+  // The database file, to flush it before a restart of the log; closed after SQLite's own
+  // descriptors, as closing any descriptor of a file drops the process's locks on it.
+  OwnedFile databaseFile_;
   std::filesystem::path file_;
   std::string synchronous_;
   int logRestartFrames_;
@@ -88,9 +93,11 @@ class SqliteStore final : public Store {
   std::condition_variable groupsCommitted_;
   std::vector<PendingWrite*> queue_;      // waiting for the writer
   std::vector<PendingWrite*> committed_;  // committed, waiting for the flush
+  // Published states replaced by the committed groups, freed by the syncer.
+  std::vector<std::shared_ptr<const GameState>> replaced_;
   bool writerStopping_ = false;
   bool syncerStopping_ = false;
-  int logFd_ = -1;  // the log file, opened by this process to flush it
+  OwnedFile logFile_;  // the log file, opened by this process to flush it
   FlushFile flushLog_;
   // After a failed flush the kernel may have dropped the log's pages while a later flush still
   // succeeds, and the log holds nothing past a lost page: from then on no write is run or
@@ -103,19 +110,31 @@ class SqliteStore final : public Store {
 
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
-  // Checkpoints the log every period, beside the writer and the readers.
+  // Checkpoints the log every period, beside the writer and the readers, and prepares each
+  // restart of the log when the writer asks.
+  void RunCheckpointer(SqliteConnection& connection);
+  bool RestartPrepared();
+  void LogRestarted();
+  void PrepareRestart(SqliteConnection& connection);
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
   // How long the log may grow, in pages, before the writer starts it again between two groups,
-  // and how long it then waits for readers of older states. Each restart holds every write while
-  // the file is flushed, tens of milliseconds at 10,000 phones, which then write the log at about
-  // 100 MB/s: 1 GiB makes that one pause in about ten seconds.
+  // and how long it then waits for readers of older states. At 10,000 phones the log grows by
+  // about 100 MB/s: 1 GiB makes one restart in about ten seconds.
   static constexpr int kLogRestartFrames = 256 * 1024;
   static constexpr std::chrono::milliseconds kLogRestartPatience{20};
+  // A restart is prepared once a pass after a flush had at most this many frames to copy, or
+  // after this many rounds of flushing and copying.
+  static constexpr int kRestartTailFrames = 256;
+  static constexpr int kRestartPreparationRounds = 3;
   // The writer's page cache: enough for the path index of thousands of players in play.
   static constexpr int kWriterCacheKiB = 64 * 1024;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
+  // Asked for by the writer, prepared by the checkpointer, then run by the writer; no pass runs
+  // between its preparation and its run.
+  enum class Restart { kNone, kWanted, kPrepared };
+  Restart restart_ = Restart::kNone;  // under checkpointMutex_
   std::thread checkpointer_;
 };
 

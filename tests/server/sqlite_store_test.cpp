@@ -172,9 +172,10 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   writing = false;
   reader.join();
 
-  // Kept, the log would hold every page of every commit: tens of MiB here. Started again now and
-  // then, it stays within a few times its limit.
-  EXPECT_LT(std::filesystem::file_size(dir.path() / "busy.db-wal"), 4u * 1024 * 1024);
+  // Kept, the log would hold every page of every commit: some 28 MiB here. Started again now and
+  // then, it stays within a few times its limit, the writes going on while each restart is
+  // prepared.
+  EXPECT_LT(std::filesystem::file_size(dir.path() / "busy.db-wal"), 12u * 1024 * 1024);
   std::size_t points = 0;
   store.Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
   EXPECT_EQ(points, std::size_t{kPoints});
