@@ -274,9 +274,8 @@ class SqliteConnection final : public StoreTransaction {
   // waiting for no one, and says how many of the log's frames are now copied; 0 when busy or
   // failed, to be simply tried again next time.
   int Checkpoint() {
-    int logFrames = 0;
     int copiedFrames = 0;
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                   &copiedFrames) != SQLITE_OK)
       return 0;
     return copiedFrames;
