@@ -4,9 +4,12 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "store/packed_path.h"
 #include "store/sqlite_store.h"
 
 namespace pursuit {
@@ -14,14 +17,17 @@ namespace {
 
 // Parents before children; the order the SQLite store wrote them in within each table.
 // Each table in the order its rows were made: games and players have no rowid, being kept in
-// the order of their keys.
+// the order of their keys. The paths, packed in SQLite (see packed_path.h), are unpacked into
+// PostgreSQL's rows of points; the columns that hold them in SQLite are not copied as such.
 struct Table {
   const char* name;
-  const char* order;
+  const char* order;  // null: the points of the paths
+  std::set<std::string> packedPathColumns = {};
 };
-const Table kTables[] = {{"games", "created_at, id"}, {"players", "join_order"},
-                         {"trace_points", "rowid"},   {"items", "rowid"},
-                         {"pings", "rowid"},          {"stats", "rowid"}};
+const Table kTables[] = {
+    {"games", "created_at, id"}, {"players", "join_order", {"path_tail", "path_chunk"}},
+    {"trace_points", nullptr},   {"items", "rowid"},
+    {"pings", "rowid"},          {"stats", "rowid"}};
 
 const PgStatement kColumnsOf{"import_columns_of",
                              "SELECT column_name FROM information_schema.columns"
@@ -45,18 +51,20 @@ std::string QuoteIdentifier(const std::string& name) {
   return quoted + "\"";
 }
 
-// A value as PostgreSQL reads it back exactly: doubles in their shortest exact form (SQLite's
-// own text form keeps only 15 digits).
+// A double in its shortest exact form (SQLite's own text form keeps only 15 digits).
+std::string ExactText(double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+// A value as PostgreSQL reads it back exactly.
 PgParam ColumnText(sqlite3_stmt* s, int column) {
   switch (sqlite3_column_type(s, column)) {
     case SQLITE_NULL:
       return std::nullopt;
-    case SQLITE_FLOAT: {
-      char buffer[32];
-      auto [end, ec] =
-          std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, column));
-      return std::string(buffer, end);
-    }
+    case SQLITE_FLOAT:
+      return ExactText(sqlite3_column_double(s, column));
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
       return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
@@ -64,29 +72,79 @@ PgParam ColumnText(sqlite3_stmt* s, int column) {
   }
 }
 
-std::int64_t CopyTable(sqlite3* db, PgConnection& pg, const std::string& table,
-                       const std::string& order) {
+std::unique_ptr<sqlite3_stmt, StatementFinalizer> Prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+    throw StoreError("reading the SQLite file: " + std::string(sqlite3_errmsg(db)));
+  return std::unique_ptr<sqlite3_stmt, StatementFinalizer>(raw);
+}
+
+std::string Blob(sqlite3_stmt* s, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
+  return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+               : std::string();
+}
+
+std::optional<std::int64_t> OptionalInt(sqlite3_stmt* s, int column) {
+  if (sqlite3_column_type(s, column) == SQLITE_NULL)
+    return std::nullopt;
+  return sqlite3_column_int64(s, column);
+}
+
+std::int64_t CopyPaths(sqlite3* db, PgConnection& pg) {
+  const PgStatement insert{"import_insert_trace_point",
+                           "INSERT INTO trace_points(game_id,player_id,x,y,latitude,longitude,time)"
+                           " VALUES($1,$2,$3,$4,$5,$6,$7)"};
+  auto players =
+      Prepare(db, "SELECT game_id,player_id,path_tail,path_chunk FROM players ORDER BY join_order");
+  auto chunk = Prepare(db, "SELECT points,previous FROM path_chunks WHERE chunk_id=?");
+  std::int64_t copied = 0;
+  for (int rc; (rc = sqlite3_step(players.get())) != SQLITE_DONE;) {
+    if (rc != SQLITE_ROW)
+      throw StoreError("reading players: " + std::string(sqlite3_errmsg(db)));
+    const PgParam gameId = ColumnText(players.get(), 0);
+    const PgParam playerId = ColumnText(players.get(), 1);
+    const auto path =
+        AssemblePath(Blob(players.get(), 2), OptionalInt(players.get(), 3), [&](std::int64_t id) {
+          sqlite3_reset(chunk.get());
+          sqlite3_bind_int64(chunk.get(), 1, id);
+          if (sqlite3_step(chunk.get()) != SQLITE_ROW)
+            throw StoreError("a stored path names a chunk that is not there");
+          return PathChunk{Blob(chunk.get(), 0), OptionalInt(chunk.get(), 1)};
+        });
+    for (const TracePoint& p : path) {
+      pg.Run(insert, {gameId, playerId, ExactText(p.x), ExactText(p.y), ExactText(p.latitude),
+                      ExactText(p.longitude), std::to_string(p.time.time_since_epoch().count())});
+      ++copied;
+    }
+  }
+  return copied;
+}
+
+std::int64_t CopyTable(sqlite3* db, PgConnection& pg, const Table& source) {
+  const std::string table = source.name;
   std::set<std::string> targetColumns;
   PgResult columns = pg.Run(kColumnsOf, {table});
   for (int i = 0; i < columns.Rows(); ++i)
     targetColumns.insert(columns.Text(i, 0));
 
-  sqlite3_stmt* raw = nullptr;
-  const std::string select = "SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY " + order;
-  if (sqlite3_prepare_v2(db, select.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-    throw StoreError("reading " + table + ": " + sqlite3_errmsg(db));
-  std::unique_ptr<sqlite3_stmt, StatementFinalizer> rows(raw);
+  auto rows = Prepare(db, "SELECT * FROM " + QuoteIdentifier(table) + " ORDER BY " + source.order);
+  sqlite3_stmt* raw = rows.get();
 
   // The names come from the file: each must be a column PostgreSQL has, and is quoted anyway.
-  const int n = sqlite3_column_count(raw);
+  std::vector<int> copiedColumns;
   std::string names, placeholders;
-  for (int c = 0; c < n; ++c) {
+  for (int c = 0; c < sqlite3_column_count(raw); ++c) {
     const std::string name = sqlite3_column_name(raw, c);
+    if (source.packedPathColumns.contains(name))
+      continue;
     if (!targetColumns.contains(name))
       throw StoreError("the SQLite table " + table + " has a column " + name +
                        " that PostgreSQL's has not; import with the same pursuit-server version");
-    names += (c ? "," : "") + QuoteIdentifier(name);
-    placeholders += (c ? ",$" : "$") + std::to_string(c + 1);
+    const bool first = copiedColumns.empty();
+    copiedColumns.push_back(c);
+    names += (first ? "" : ",") + QuoteIdentifier(name);
+    placeholders += (first ? "$" : ",$") + std::to_string(copiedColumns.size());
   }
   const std::string insert =
       "INSERT INTO " + QuoteIdentifier(table) + "(" + names + ") VALUES(" + placeholders + ")";
@@ -94,12 +152,12 @@ std::int64_t CopyTable(sqlite3* db, PgConnection& pg, const std::string& table,
   const PgStatement statement{statementName.c_str(), insert.c_str()};
 
   std::int64_t copied = 0;
-  std::vector<PgParam> values(static_cast<std::size_t>(n));
+  std::vector<PgParam> values(copiedColumns.size());
   for (int rc; (rc = sqlite3_step(raw)) != SQLITE_DONE;) {
     if (rc != SQLITE_ROW)
       throw StoreError("reading " + table + ": " + sqlite3_errmsg(db));
-    for (int c = 0; c < n; ++c)
-      values[static_cast<std::size_t>(c)] = ColumnText(raw, c);
+    for (std::size_t i = 0; i < copiedColumns.size(); ++i)
+      values[i] = ColumnText(raw, copiedColumns[i]);
     pg.Run(statement, values);
     ++copied;
   }
@@ -134,7 +192,7 @@ ImportCounts ImportSqliteIntoPg(const std::filesystem::path& sqliteFile, PgStore
                            "; import into an empty one");
       }
       for (const Table& table : kTables)
-        counts[table.name] = CopyTable(raw, pg, table.name, table.order);
+        counts[table.name] = table.order ? CopyTable(raw, pg, table) : CopyPaths(raw, pg);
       pg.Run(kResetJoinOrder);
     });
   } catch (const PgError& e) {

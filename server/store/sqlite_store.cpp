@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "store/packed_path.h"
 #include "store/published_games.h"
 #include "store/written_rows.h"
 
@@ -118,7 +119,15 @@ CREATE INDEX trace_points_by_player ON trace_points(game_id, player_id, time);
 DROP INDEX trace_points_by_player;
 CREATE INDEX trace_points_by_game ON trace_points(game_id, time, player_id);
 )sql",
+    // Paths packed into the players' rows and chunks (see packed_path.h); the points are moved
+    // over by PackStoredPaths, which then drops trace_points.
+    R"sql(
+ALTER TABLE players ADD COLUMN path_tail BLOB NOT NULL DEFAULT x'';
+ALTER TABLE players ADD COLUMN path_chunk INTEGER;
+CREATE TABLE path_chunks(chunk_id INTEGER PRIMARY KEY, previous INTEGER, points BLOB NOT NULL);
+)sql",
 };
+constexpr int kPathsPackedVersion = 4;
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
 std::exception_ptr LogLostError() {
@@ -166,7 +175,18 @@ class SqliteStatement {
   SqliteStatement& Bind(const std::optional<UtcInstant>& value) {
     if (value)
       return Bind(*value);
-    Check(sqlite3_bind_null(stmt_, next_++));
+    return BindNull();
+  }
+  SqliteStatement& Bind(const std::optional<std::int64_t>& value) {
+    if (value)
+      return Bind(*value);
+    return BindNull();
+  }
+  SqliteStatement& BindBlob(std::string_view bytes) {
+    // A zero length with a null pointer would bind NULL, not an empty blob.
+    static const char kNone = 0;
+    Check(sqlite3_bind_blob(stmt_, next_++, bytes.empty() ? &kNone : bytes.data(),
+                            static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
     return *this;
   }
 
@@ -199,8 +219,23 @@ class SqliteStatement {
       return std::nullopt;
     return Time(column);
   }
+  std::optional<std::int64_t> OptionalInt(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
+      return std::nullopt;
+    return Int(column);
+  }
+  std::string Blob(int column) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
 
  private:
+  SqliteStatement& BindNull() {
+    Check(sqlite3_bind_null(stmt_, next_++));
+    return *this;
+  }
+
   void Check(int rc) const {
     if (rc != SQLITE_OK)
       throw StoreError(std::string("binding a value: ") + sqlite3_errmsg(db_));
@@ -340,6 +375,8 @@ class SqliteConnection final : public StoreTransaction {
       Exec("BEGIN IMMEDIATE");
       try {
         Exec(kMigrations[v]);
+        if (v + 1 == kPathsPackedVersion)
+          PackStoredPaths();
         Exec("PRAGMA user_version=" + std::to_string(v + 1));
         Exec("COMMIT");
       } catch (...) {
@@ -473,6 +510,8 @@ class SqliteConnection final : public StoreTransaction {
       written_->UpdatePlayer(p);
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
+    if (auto path = FindPath(gameId, playerId))
+      DeleteChunks(path->newestChunk);
     Prepare("DELETE FROM players WHERE game_id=? AND player_id=?")
         .Bind(gameId)
         .Bind(playerId)
@@ -491,35 +530,49 @@ class SqliteConnection final : public StoreTransaction {
 
   void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                         const TracePoint& p) override {
-    Prepare(
-        "INSERT INTO trace_points(game_id,player_id,x,y,latitude,longitude,time)"
-        " VALUES(?,?,?,?,?,?,?)")
-        .Bind(gameId)
-        .Bind(playerId)
-        .Bind(p.x)
-        .Bind(p.y)
-        .Bind(p.latitude)
-        .Bind(p.longitude)
-        .Bind(p.time)
-        .Run();
+    auto path = FindPath(gameId, playerId);
+    if (!path)
+      throw StoreError("a path point for a player not in the game");
+    AppendPackedPoint(path->tail, p);
+    if (path->tail.size() >= kPointsPerChunk * kPackedPointBytes) {
+      Prepare("INSERT INTO path_chunks(previous,points) VALUES(?,?)")
+          .Bind(path->newestChunk)
+          .BindBlob(path->tail)
+          .Run();
+      path->newestChunk = sqlite3_last_insert_rowid(db_);
+      path->tail.clear();
+    }
+    StorePath(gameId, *path);
   }
   std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) override {
-    auto& s = Prepare(
-        "SELECT x,y,latitude,longitude,time FROM trace_points WHERE game_id=? AND player_id=?"
-        " ORDER BY time, rowid");
-    s.Bind(gameId).Bind(playerId);
-    std::vector<TracePoint> points;
-    while (s.Step())
-      points.push_back({s.Real(0), s.Real(1), s.Real(2), s.Real(3), s.Time(4)});
-    return points;
+    const auto path = FindPath(gameId, playerId);
+    if (!path)
+      return {};
+    return AssemblePath(path->tail, path->newestChunk, [this](std::int64_t id) {
+      auto& s = Prepare("SELECT points,previous FROM path_chunks WHERE chunk_id=?");
+      s.Bind(id);
+      if (!s.Step())
+        throw StoreError("a stored path names a chunk that is not there");
+      return PathChunk{s.Blob(0), s.OptionalInt(1)};
+    });
   }
   std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) override {
-    Prepare(
-        "DELETE FROM trace_points WHERE game_id IN"
-        " (SELECT id FROM games WHERE ended_at IS NOT NULL AND ended_at<?)")
-        .Bind(before)
-        .Run();
-    return sqlite3_changes64(db_);
+    auto& s = Prepare(
+        "SELECT p.game_id,p.join_order,p.path_tail,p.path_chunk FROM games g"
+        " JOIN players p ON p.game_id=g.id WHERE g.ended_at IS NOT NULL AND g.ended_at<?"
+        " AND (p.path_chunk IS NOT NULL OR length(p.path_tail)>0)");
+    s.Bind(before);
+    std::vector<std::pair<std::string, StoredPath>> paths;
+    while (s.Step())
+      paths.push_back({s.Text(0), {s.Int(1), s.Blob(2), s.OptionalInt(3)}});
+    std::int64_t bytes = 0;
+    for (auto& [gameId, path] : paths) {
+      bytes += static_cast<std::int64_t>(path.tail.size()) + DeleteChunks(path.newestChunk);
+      path.tail.clear();
+      path.newestChunk.reset();
+      StorePath(gameId, path);
+    }
+    return bytes / static_cast<std::int64_t>(kPackedPointBytes);
   }
 
   void InsertItem(const ItemRow& i) override {
@@ -650,6 +703,62 @@ class SqliteConnection final : public StoreTransaction {
   }
 
  private:
+  // A player's path as its row holds it.
+  struct StoredPath {
+    std::int64_t joinOrder = 0;
+    std::string tail;
+    std::optional<std::int64_t> newestChunk;
+  };
+  std::optional<StoredPath> FindPath(std::string_view gameId, std::string_view playerId) {
+    auto& s = Prepare(
+        "SELECT join_order,path_tail,path_chunk FROM players WHERE game_id=? AND player_id=?");
+    s.Bind(gameId).Bind(playerId);
+    if (!s.Step())
+      return std::nullopt;
+    return StoredPath{s.Int(0), s.Blob(1), s.OptionalInt(2)};
+  }
+  void StorePath(std::string_view gameId, const StoredPath& path) {
+    Prepare("UPDATE players SET path_tail=?,path_chunk=? WHERE game_id=? AND join_order=?")
+        .BindBlob(path.tail)
+        .Bind(path.newestChunk)
+        .Bind(gameId)
+        .Bind(path.joinOrder)
+        .Run();
+  }
+  // Deletes the chunk and every one before it; returns the bytes of points they held.
+  std::int64_t DeleteChunks(std::optional<std::int64_t> newest) {
+    std::int64_t bytes = 0;
+    while (newest) {
+      auto& s =
+          Prepare("DELETE FROM path_chunks WHERE chunk_id=? RETURNING previous,length(points)");
+      s.Bind(*newest);
+      if (!s.Step())
+        break;
+      const auto previous = s.OptionalInt(0);
+      bytes += s.Int(1);
+      s.Run();
+      if (previous && *previous >= *newest)
+        throw StoreError("a stored path's chunks do not run back in time");
+      newest = previous;
+    }
+    return bytes;
+  }
+  // Moves the points of a file written before paths were packed into the players' rows and
+  // chunks. A point of no player of its game (none of which any answer showed) is left out.
+  void PackStoredPaths() {
+    auto& points = Prepare(
+        "SELECT t.game_id,t.player_id,t.x,t.y,t.latitude,t.longitude,t.time FROM trace_points t"
+        " JOIN players p ON p.game_id=t.game_id AND p.player_id=t.player_id"
+        " ORDER BY t.game_id,t.player_id,t.time,t.rowid");
+    while (points.Step()) {
+      AppendTracePoint(
+          points.Text(0), points.Text(1),
+          {points.Real(2), points.Real(3), points.Real(4), points.Real(5), points.Time(6)});
+    }
+    ResetUsed();
+    Exec("DROP TABLE trace_points");
+  }
+
   static constexpr const char* kGameColumns =
       "SELECT id,code,status,created_by,created_by_name,created_at,started_at,ended_at,"
       "parameters,reveal_time,max_game_time,radius,max_players,head_start,center_lat,"

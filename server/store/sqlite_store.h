@@ -40,7 +40,7 @@ class SqliteStore final : public Store {
   bool ReadsNeverWait() const override { return true; }
 
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
  private:
   void LockAgainstAnotherServer();

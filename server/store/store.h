@@ -52,7 +52,7 @@ class StoreTransaction {
   // The game this client joined last, if any.
   virtual std::optional<std::string> LatestJoinedGame(std::string_view playerId) = 0;
 
-  // Paths, in time order.
+  // Paths, in time order; a point is one of a player of the game.
   virtual void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                                 const TracePoint& point) = 0;
   virtual std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) = 0;

@@ -317,6 +317,13 @@ TEST_F(ServerGameTest, ThreePlayersPlayAWholeGameToTheCatch) {
   EXPECT_EQ(Query("SELECT status || winner_team FROM games"), "2bountyHunters");
 }
 
+// Bob's points: those packed in his row and those of the chunks his row leads back through.
+constexpr const char* kBobsPoints =
+    "WITH RECURSIVE chain(id) AS (SELECT path_chunk FROM players WHERE player_name='Qm9i'"
+    " UNION ALL SELECT previous FROM path_chunks JOIN chain ON chunk_id=chain.id)"
+    " SELECT ((SELECT length(path_tail) FROM players WHERE player_name='Qm9i') +"
+    " (SELECT COALESCE(SUM(length(points)),0) FROM path_chunks WHERE chunk_id IN chain)) / 40";
+
 TEST_F(ServerGameTest, AGameGoesOnAfterTheServerIsKilledAndStartedAgain) {
   auto ann = Start("Ann", AnnCreates("PlayerButton2 Bob") + "wait 25\n" + AnnCatches());
   const std::string code = CodeOfTheGame();
@@ -327,9 +334,7 @@ TEST_F(ServerGameTest, AGameGoesOnAfterTheServerIsKilledAndStartedAgain) {
   // Kill it in the hunt, while Bob walks and both report every second.
   std::this_thread::sleep_for(std::chrono::seconds(10));
   server.Kill();
-  const std::string before = Query(
-      "SELECT COUNT(*) FROM trace_points tp JOIN players p ON p.player_id=tp.player_id"
-      " WHERE p.player_name='Qm9i'");
+  const std::string before = Query(kBobsPoints);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_TRUE(server.Start()) << server.log();
 
@@ -339,9 +344,7 @@ TEST_F(ServerGameTest, AGameGoesOnAfterTheServerIsKilledAndStartedAgain) {
   ExpectEndScreen(b, "Bob");
   // Every point answered before the kill is still there, and the walk went on after it.
   EXPECT_GE(std::stoi(before), 5);
-  const std::string after = Query(
-      "SELECT COUNT(*) FROM trace_points tp JOIN players p ON p.player_id=tp.player_id"
-      " WHERE p.player_name='Qm9i'");
+  const std::string after = Query(kBobsPoints);
   EXPECT_GT(std::stoi(after), std::stoi(before));
   EXPECT_EQ(Query("SELECT status || winner_team FROM games"), "2bountyHunters");
 }

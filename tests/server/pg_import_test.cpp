@@ -25,6 +25,8 @@ UtcInstant At(std::int64_t micros) {
 // Values that a 15-digit text form would change.
 constexpr double kLat = 55.005712345678912;
 constexpr double kOdd = 0.1 + 0.2;
+// The first player's path fills more than one of the SQLite store's chunks.
+constexpr int kPathPoints[] = {11, 3};
 
 void Fill(Store& store) {
   store.Write([](StoreTransaction& t) {
@@ -60,7 +62,7 @@ void Fill(Store& store) {
       p.traceLength = kOdd * 1000;
       p.deadAt = i == 1 ? std::optional<UtcInstant>(At(1'800'000'500'000'000)) : std::nullopt;
       t.InsertPlayer(p);
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < kPathPoints[i]; ++k)
         t.AppendTracePoint(g.id, p.playerId, {kOdd * k, -kOdd * k, kLat, 11.9, At(k)});
     }
     t.InsertItem({"7a000000-0000-4000-8000-000000000001", g.id,
@@ -87,7 +89,7 @@ TEST_F(PgImportTest, EverythingReadsBackTheSame) {
   ImportCounts counts = ImportSqliteIntoPg(file, pg);
   EXPECT_EQ(counts["games"], 1);
   EXPECT_EQ(counts["players"], 2);
-  EXPECT_EQ(counts["trace_points"], 6);
+  EXPECT_EQ(counts["trace_points"], kPathPoints[0] + kPathPoints[1]);
   EXPECT_EQ(counts["items"], 1);
   EXPECT_EQ(counts["pings"], 1);
   EXPECT_EQ(counts["stats"], 1);
@@ -112,9 +114,11 @@ TEST_F(PgImportTest, EverythingReadsBackTheSame) {
         EXPECT_EQ(p.latitude, kLat);
         EXPECT_EQ(p.traceLength, kOdd * 1000);
         std::vector<TracePoint> trace = t.ListTrace(gameId, p.playerId);
-        ASSERT_EQ(trace.size(), 3u);
+        out += std::to_string(trace.size());
+        ASSERT_GE(trace.size(), 3u);
         EXPECT_EQ(trace[2].x, kOdd * 2);
         EXPECT_EQ(trace[2].time, At(2));
+        EXPECT_EQ(trace.back().y, -kOdd * static_cast<double>(trace.size() - 1));
       }
       std::vector<ItemRow> items = t.ListItems(gameId);
       ASSERT_EQ(items.size(), 1u);
@@ -196,7 +200,7 @@ TEST_F(PgImportTest, TheCommandCopiesAndSaysWhat) {
   EXPECT_EQ(run({file.string(), schema.url()}), 0) << testing::ReadFile(dir.path() / "err.txt");
   const std::string out = testing::ReadFile(dir.path() / "out.txt");
   EXPECT_NE(out.find("games: 1 rows"), std::string::npos) << out;
-  EXPECT_NE(out.find("trace_points: 6 rows"), std::string::npos) << out;
+  EXPECT_NE(out.find("trace_points: 14 rows"), std::string::npos) << out;
   // A second run finds the data there and changes nothing.
   EXPECT_EQ(run({file.string(), schema.url()}), 1);
   EXPECT_NE(testing::ReadFile(dir.path() / "err.txt").find("already has"), std::string::npos);

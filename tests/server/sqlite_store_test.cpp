@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,9 @@ INSERT INTO players VALUES('g1','p-early','RWFybHk=',0,3,1,10,12,3,4,55.0,13.0,1
   NULL,NULL,42.5);
 INSERT INTO items VALUES('i1','g1','p-early',0,30,NULL,0,0,0,0);
 INSERT INTO trace_points VALUES('g1','p-early',3,4,55.0,13.0,12);
+WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM k WHERE n<9)
+  INSERT INTO trace_points SELECT 'g1','p-early',n,0,55.0,13.0,100-n FROM k;
+INSERT INTO trace_points VALUES('g1','p-gone',0,0,55.0,13.0,13);
 )sql";
 
 TEST(SqliteStoreTest, AFileOfTheFirstSchemaKeepsEveryRowWhenOpened) {
@@ -94,7 +98,16 @@ TEST(SqliteStoreTest, AFileOfTheFirstSchemaKeepsEveryRowWhenOpened) {
     EXPECT_EQ(t.FindPlayer("g1", "p-late")->joinOrder, 7);
     EXPECT_EQ(t.LatestJoinedGame("p-late"), "g1");
     EXPECT_EQ(t.ListItems("g1").size(), 1u);
-    EXPECT_EQ(t.ListTrace("g1", "p-early").size(), 1u);
+    // Ten points, more than one chunk, in time order whatever order they were written in.
+    const auto trace = t.ListTrace("g1", "p-early");
+    ASSERT_EQ(trace.size(), 10u);
+    EXPECT_EQ(trace[0].x, 3);
+    EXPECT_EQ(trace[0].y, 4);
+    EXPECT_EQ(trace[0].time.time_since_epoch().count(), 12);
+    EXPECT_EQ(trace[1].x, 9);
+    EXPECT_EQ(trace[9].x, 1);
+    EXPECT_EQ(trace[9].time.time_since_epoch().count(), 99);
+    EXPECT_TRUE(t.ListTrace("g1", "p-late").empty());
   });
   // A player joins the game again under the same id: still refused, as before the upgrade.
   PlayerRow again;
@@ -158,7 +171,16 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   });
   std::vector<std::thread> writers;
   constexpr int kWriters = 16;
-  constexpr int kPoints = 400;
+  store.Write([&](StoreTransaction& t) {
+    for (int i = 0; i < kWriters; ++i) {
+      PlayerRow player;
+      player.gameId = "g1";
+      player.playerId = "p" + std::to_string(i);
+      player.joinOrder = t.NextJoinOrder();
+      t.InsertPlayer(player);
+    }
+  });
+  constexpr int kPoints = 1000;
   for (int i = 0; i < kWriters; ++i)
     writers.emplace_back([&, i] {
       for (int k = 0; k < kPoints; ++k)
@@ -172,13 +194,104 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   writing = false;
   reader.join();
 
-  // Kept, the log would hold every page of every commit: some 28 MiB here. Started again now and
+  // Kept, the log would hold every page of every commit: some 26 MiB here. Started again now and
   // then, it stays within a few times its limit, the writes going on while each restart is
   // prepared.
   EXPECT_LT(std::filesystem::file_size(dir.path() / "busy.db-wal"), 12u * 1024 * 1024);
   std::size_t points = 0;
   store.Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
   EXPECT_EQ(points, std::size_t{kPoints});
+}
+
+// Game `gameId` with one player, `playerId`, who has walked `points` points.
+void AddWalkedPlayer(SqliteStore& store, const std::string& gameId, const std::string& playerId,
+                     int points, std::optional<UtcInstant> endedAt = std::nullopt) {
+  store.Write([&](StoreTransaction& t) {
+    GameRow game;
+    game.id = gameId;
+    game.code = gameId;
+    game.parameters = "{}";
+    if (endedAt) {
+      game.status = GameStatus::over;
+      game.endedAt = endedAt;
+    }
+    t.InsertGame(game);
+    PlayerRow player;
+    player.gameId = gameId;
+    player.playerId = playerId;
+    player.joinOrder = t.NextJoinOrder();
+    t.InsertPlayer(player);
+  });
+  for (int k = 0; k < points; ++k)
+    store.Write([&](StoreTransaction& t) {
+      t.AppendTracePoint(gameId, playerId, {1.0 * k, 0, 0, 0, UtcInstant(std::chrono::seconds(k))});
+    });
+}
+
+std::int64_t CountRows(const std::filesystem::path& file, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* s = nullptr;
+  std::int64_t count = -1;
+  if (sqlite3_prepare_v2(db, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &s,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    count = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return count;
+}
+
+// A path that the file holds badly is an error of the store, not a crash, a read past the end
+// or a walk without end.
+TEST(SqliteStoreTest, ABadlyStoredPathIsAStoreError) {
+  struct Case {
+    const char* what;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"a tail of part of a point", "UPDATE players SET path_tail=x'00010203'"},
+      {"a chunk of part of a point", "UPDATE path_chunks SET points=x'0001'"},
+      {"a chunk that is not there", "UPDATE players SET path_chunk=path_chunk+100"},
+      {"a chunk naming itself", "UPDATE path_chunks SET previous=chunk_id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const auto file = dir.path() / "bad.db";
+    {
+      SqliteStore store(file);
+      AddWalkedPlayer(store, "g1", "p1", 2 * 8 + 3);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.damage, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    SqliteStore store(file);
+    EXPECT_THROW(store.Read([](StoreTransaction& t) { t.ListTrace("g1", "p1"); }), StoreError);
+  }
+}
+
+// Forgetting old paths, or a player who leaves, leaves no chunk of a path behind.
+TEST(SqliteStoreTest, NoChunkOfAPathOutlivesItsPlayerOrItsGame) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "paths.db";
+  {
+    SqliteStore store(file);
+    const UtcInstant ended(std::chrono::seconds(1000));
+    AddWalkedPlayer(store, "old", "p1", 3 * 8 + 5, ended);
+    AddWalkedPlayer(store, "lobby", "p2", 8 + 1);
+    AddWalkedPlayer(store, "on", "p3", 8);
+    ASSERT_EQ(CountRows(file, "path_chunks"), 3 + 1 + 1);
+    std::int64_t deleted = 0;
+    store.Write([&](StoreTransaction& t) {
+      deleted = t.DeleteTracesOfGamesEndedBefore(ended + std::chrono::seconds(1));
+      t.DeletePlayer("lobby", "p2");
+    });
+    EXPECT_EQ(deleted, 3 * 8 + 5);
+    store.Read([](StoreTransaction& t) { EXPECT_EQ(t.ListTrace("on", "p3").size(), 8u); });
+  }
+  EXPECT_EQ(CountRows(file, "path_chunks"), 1);
 }
 
 // A flush the disk refused may have lost pages of the log that a later flush would not bring

@@ -102,7 +102,11 @@ TEST_P(StoreTest, AFailedWriteLeavesNothing) {
 }
 
 TEST_P(StoreTest, ConcurrentWritesAllLandAndAFailingOneFailsAlone) {
-  store->Write([&](StoreTransaction& t) { t.InsertGame(Game("g1", "AAAAA")); });
+  store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1", "AAAAA"));
+    for (int i = 0; i < 16; ++i)
+      t.InsertPlayer(Player("g1", "p" + std::to_string(i), t.NextJoinOrder()));
+  });
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
   for (int i = 0; i < 16; ++i) {
@@ -193,15 +197,22 @@ TEST_P(StoreTest, LobbyGamesInABoxAreThoseInTheLobbyInsideIt) {
 }
 
 TEST_P(StoreTest, TracesItemsPingsAndStats) {
+  constexpr int kLongPath = 21;
   store->Write([&](StoreTransaction& t) {
     GameRow g = Game("g1", "AAAAA");
     g.status = GameStatus::over;
     g.endedAt = At(100);
     t.InsertGame(g);
     t.InsertGame(Game("g2", "BBBBB"));
+    t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g1", "p2", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g2", "p1", t.NextJoinOrder()));
     t.AppendTracePoint("g1", "p1", {1, 2, 3, 4, At(2)});
     t.AppendTracePoint("g1", "p1", {5, 6, 7, 8, At(1)});
     t.AppendTracePoint("g2", "p1", {9, 9, 9, 9, At(1)});
+    // Long enough to be stored in more than one piece.
+    for (int k = 0; k < kLongPath; ++k)
+      t.AppendTracePoint("g1", "p2", {0.5 * k, -0.25 * k, 55.0 + k * 1e-7, 13.0, At(10 + k)});
     t.InsertItem({"i2", "g1", "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
     t.InsertItem({"i1", "g1", "p1", 0, At(10), At(15), 1, 2, 3, 4});
     t.InsertPing({"k1", "g1", "p1", 2, 0.5, -0.5, At(1)});
@@ -209,12 +220,13 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
     t.AddStats("p1", {1, 0, 1, 0, 100.5});
     t.AddStats("p1", {0, 1, 0, 0, 50});
   });
-  std::vector<TracePoint> trace;
+  std::vector<TracePoint> trace, longTrace;
   std::vector<ItemRow> items, activated;
   std::vector<PingRow> pings;
   StatsRow stats, none;
   store->Read([&](StoreTransaction& t) {
     trace = t.ListTrace("g1", "p1");
+    longTrace = t.ListTrace("g1", "p2");
     items = t.ListItems("g1");
     activated = t.ListActivatedItems("g1");
     pings = t.ListPingsSince("g1", At(10));
@@ -223,6 +235,13 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
   });
   ASSERT_EQ(trace.size(), 2u);
   EXPECT_EQ(trace[0].x, 5);  // time order, not insertion order
+  ASSERT_EQ(longTrace.size(), std::size_t{kLongPath});
+  for (int k = 0; k < kLongPath; ++k) {
+    EXPECT_EQ(longTrace[k].x, 0.5 * k);
+    EXPECT_EQ(longTrace[k].y, -0.25 * k);
+    EXPECT_EQ(longTrace[k].latitude, 55.0 + k * 1e-7);
+    EXPECT_EQ(longTrace[k].time, At(10 + k));
+  }
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].itemId, "i1");
   EXPECT_EQ(items[0].activatedAt, At(15));
@@ -240,9 +259,10 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
 
   std::int64_t deleted = 0;
   store->Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(At(101)); });
-  EXPECT_EQ(deleted, 2);
+  EXPECT_EQ(deleted, 2 + kLongPath);
   store->Read([&](StoreTransaction& t) {
     EXPECT_TRUE(t.ListTrace("g1", "p1").empty());
+    EXPECT_TRUE(t.ListTrace("g1", "p2").empty());
     EXPECT_EQ(t.ListTrace("g2", "p1").size(), 1u);  // a game not over keeps its paths
   });
 }
