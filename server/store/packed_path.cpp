@@ -45,15 +45,19 @@ std::vector<TracePoint> UnpackPoints(std::string_view packed) {
   return points;
 }
 
+std::optional<std::int64_t> ChunkBefore(std::int64_t chunk, std::optional<std::int64_t> previous) {
+  if (previous && *previous >= chunk)
+    throw StoreError("a stored path's chunks do not run back in time");
+  return previous;
+}
+
 std::vector<TracePoint> AssemblePath(std::string_view tail, std::optional<std::int64_t> newestChunk,
                                      const std::function<PathChunk(std::int64_t)>& readChunk) {
   std::vector<std::string> chunks;
   for (std::optional<std::int64_t> id = newestChunk; id;) {
     PathChunk chunk = readChunk(*id);
-    if (chunk.previous && *chunk.previous >= *id)
-      throw StoreError("a stored path's chunks do not run back in time");
     chunks.push_back(std::move(chunk.points));
-    id = chunk.previous;
+    id = ChunkBefore(*id, chunk.previous);
   }
   std::vector<TracePoint> path;
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {

@@ -32,6 +32,9 @@ struct PathChunk {
   std::string points;
   std::optional<std::int64_t> previous;
 };
+// `previous`, the chunk named before `chunk`, checked to lie further back: chunk ids only grow,
+// so a walk back that does not go down would never end. Throws StoreError.
+std::optional<std::int64_t> ChunkBefore(std::int64_t chunk, std::optional<std::int64_t> previous);
 // The whole path in time order (in the order added for equal times), from the packed points of
 // the player's row and its newest chunk; `readChunk` reads one chunk by its id.
 std::vector<TracePoint> AssemblePath(std::string_view tail, std::optional<std::int64_t> newestChunk,

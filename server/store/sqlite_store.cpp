@@ -737,9 +737,7 @@ class SqliteConnection final : public StoreTransaction {
       const auto previous = s.OptionalInt(0);
       bytes += s.Int(1);
       s.Run();
-      if (previous && *previous >= *newest)
-        throw StoreError("a stored path's chunks do not run back in time");
-      newest = previous;
+      newest = ChunkBefore(*newest, previous);
     }
     return bytes;
   }
