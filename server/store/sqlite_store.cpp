@@ -1158,6 +1158,12 @@ void SqliteStore::RunSyncer() {
     lock.unlock();
     // One flush covers every group committed before it.
     const bool synced = !logLost && (logFile_.fd < 0 || flushLog_(logFile_.fd));
+    if (!synced) {
+      // Before any answer: a caller told of the failure must find the store refusing writes.
+      lock.lock();
+      logLost_ = true;
+      lock.unlock();
+    }
     for (PendingWrite* w : flushed) {
       std::lock_guard answering(w->mutex);
       if (!synced && !w->error)
@@ -1168,8 +1174,6 @@ void SqliteStore::RunSyncer() {
     }
     replaced.clear();
     lock.lock();
-    if (!synced)
-      logLost_ = true;
   }
 }
 
