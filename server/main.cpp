@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "http/answer_compression.h"
 #include "http/api_router.h"
 #include "http/https_server.h"
 #include "http/self_signed_certificate.h"
@@ -95,7 +96,7 @@ int Serve(const ServerConfig& c) {
       c.listenAddress, c.listenPort, cert, key,
       [&](const HttpQuery& q) {
         if (auto answer = router.Handle(q))
-          return *answer;
+          return CompressedFor(q.acceptEncoding, std::move(*answer));
         if (files)
           return files->Serve(q);
         return HttpAnswer::Text(404, "no such function");

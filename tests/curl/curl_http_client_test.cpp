@@ -2,6 +2,7 @@
 #include "platform/curl/curl_http_client.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -278,6 +279,57 @@ TEST_F(CurlHttpClientTest, AnAnswerOverTheLimitFailsAsIncomplete) {
     EXPECT_EQ(res.outcome, HttpOutcome::DataProcessingError);
     EXPECT_TRUE(res.body.empty());
     EXPECT_NE(res.error.find("larger than"), std::string::npos) << res.error;
+  }
+}
+
+std::string Gzipped(const std::string& plain) {
+  uLongf size = compressBound(static_cast<uLong>(plain.size())) + 32;
+  std::string out(size, '\0');
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The server gzips large answers only for a client that asks; the limit holds for the body
+// as decoded, so a small gzipped body cannot blow up past it.
+TEST_F(CurlHttpClientTest, AsksForGzipAndDecodesItWithinTheLimit) {
+  const std::string answer = "{\"players\":[" + std::string(4000, '7') + "]}";
+  const struct {
+    const char* path;
+    std::string plain;
+    HttpOutcome outcome;
+  } cases[] = {
+      {"/answer", answer, HttpOutcome::Success},
+      {"/bomb", std::string(kLimit + 1, ' '), HttpOutcome::DataProcessingError},
+  };
+  for (const auto& c : cases) {
+    const std::string body = Gzipped(c.plain);
+    server.routes().Get(c.path, [body](const httplib::Request& req, httplib::Response& res) {
+      if (req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos) {
+        res.status = 406;
+        return;
+      }
+      res.set_header("Content-Encoding", "gzip");
+      // A type the test server would not compress again by itself.
+      res.set_content(body, "application/octet-stream");
+    });
+  }
+  server.Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto call = client.Send(Get(server.Url(c.path)));
+    const HttpResponse& res = Finish(client, *call);
+    EXPECT_EQ(res.outcome, c.outcome) << res.error;
+    if (c.outcome == HttpOutcome::Success) {
+      EXPECT_EQ(res.body, c.plain);
+    }
   }
 }
 

@@ -84,6 +84,9 @@ class CurlHttpCall final : public HttpCall {
       curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
                        static_cast<long>(request_.timeoutSeconds * 1000));
     }
+    // Every coding this libcurl decodes; the large answers come gzipped. The size limit below
+    // holds for the body as decoded too (OnBody).
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlHttpCall::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
