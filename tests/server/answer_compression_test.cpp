@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "answer_header.h"
+
 namespace pursuit {
 namespace {
 
-std::string Header(const HttpAnswer& a, const std::string& name) {
-  for (const auto& [n, v] : a.headers)
-    if (n == name)
-      return v;
-  return "";
-}
+using testing::Header;
 
 std::string Gunzipped(const std::string& gz) {
   z_stream z{};

@@ -11,15 +11,12 @@
 
 #include "engine_harness.h"
 
+#include "answer_header.h"
+
 namespace pursuit {
 namespace {
 
-std::string Header(const HttpAnswer& a, const std::string& name) {
-  for (const auto& [n, v] : a.headers)
-    if (n == name)
-      return v;
-  return "";
-}
+using testing::Header;
 
 class StaticFilesTest : public ::testing::Test {
  protected:
