@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "protocol/utf8_text.h"
+
 namespace pursuit {
 
 DebugLog::DebugLog(std::size_t capacity, bool toStandardError)
@@ -25,10 +27,7 @@ namespace {
 void CutToBound(std::string& text) {
   if (text.size() <= DebugLog::kMaxEntryBytes)
     return;
-  std::size_t end = DebugLog::kMaxEntryBytes;
-  // Back up over UTF-8 continuation bytes so that no character is split.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
+  const std::size_t end = Utf8Prefix(text, DebugLog::kMaxEntryBytes).size();
   // A new string: resizing would keep the long one's memory.
   std::string kept(text, 0, end);
   kept += "… (" + std::to_string(text.size() - end) + " more bytes)";
@@ -38,6 +37,10 @@ void CutToBound(std::string& text) {
 }  // namespace
 
 void DebugLog::Write(LogLevel level, std::string text) {
+  // The console and the runner's dump show entries as text: bytes that are no UTF-8 (a cut
+  // character in an error, a library's message) become U+FFFD here.
+  if (!IsValidUtf8(text))
+    text = ToUtf8Text(text);
   CutToBound(text);
   if (toStandardError_)
     std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());

@@ -31,10 +31,11 @@ struct DecodeFailure : std::runtime_error {
 };
 
 // A value named in an error: short, since the log keeps only so much and an answer may hold a
-// string of megabytes.
+// string of megabytes; cut between characters, so that the error stays text.
 std::string Quote(std::string_view text) {
   constexpr std::size_t kShown = 40;
-  return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "…" : "") + "\"";
+  const std::string_view shown = Utf8Prefix(text, kShown);
+  return "\"" + ToUtf8Text(shown) + (shown.size() < text.size() ? "…" : "") + "\"";
 }
 
 class AnswerDecoder;
@@ -547,7 +548,8 @@ class AnswerDecoder {
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    error = e.what();
+    // The library quotes the bytes it last read, which may be half a character.
+    error = ToUtf8Text(e.what());
     return false;
   }
 

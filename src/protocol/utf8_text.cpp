@@ -84,4 +84,14 @@ std::string ToUtf8Text(std::string_view bytes) {
   return out;
 }
 
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes)
+    return text;
+  std::size_t end = maxBytes;
+  // A character is at most four bytes: back up over at most three continuation bytes.
+  for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k)
+    --end;
+  return text.substr(0, end);
+}
+
 }  // namespace pursuit

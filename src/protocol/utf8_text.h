@@ -2,6 +2,7 @@
 // U+FFFD instead of failing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ namespace pursuit {
 bool IsValidUtf8(std::string_view bytes);
 // Each maximal invalid subsequence is replaced by one U+FFFD.
 std::string ToUtf8Text(std::string_view bytes);
+// The longest start of text of at most maxBytes that does not end inside a character, for
+// texts cut to a length.
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 }  // namespace pursuit

@@ -68,6 +68,8 @@ TEST(VersionCheckTest, TheBackendsAnswerDecidesTheStartUp) {
       // A check that could not be read is a failed check, not a wait for good.
       {"a captive portal's page", 200, "<html><body>Log in first</body></html>", false, true},
       {"a field of the wrong kind", 200, R"({"forceUpdate":null})", false, true},
+      // The library's message quotes half of the first letter; the dump still runs.
+      {"a text in Cyrillic", 200, "\u041e\u0448\u0438\u0431\u043a\u0430", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,6 +28,13 @@ TEST(DebugLogTest, CutsALongEntryAtACharacterBoundaryAndSaysHowMuchIsLeftOut) {
   EXPECT_LT(kept.capacity(), 2 * DebugLog::kMaxEntryBytes);
 }
 
+// The console and the runner's dump show entries as text.
+TEST(DebugLogTest, BytesThatAreNoUtf8BecomeReplacementCharacters) {
+  DebugLog log(10, false);
+  log.Error("last read: '\xD0'");
+  EXPECT_EQ(log.Entries().back().text, "last read: '\uFFFD'");
+}
+
 TEST(DebugLogTest, ACutEntryReachesTheListenersCut) {
   DebugLog log(10, false);
   std::size_t seen = 0;

@@ -360,6 +360,40 @@ TEST(WireCodecTest, DeepNestingFailsTheAnswerAndLongValuesAreQuotedShort) {
   EXPECT_EQ(d.error, "\"" + std::string(40, 'z') + "…\" is not a UUID");
 }
 
+// What an error quotes of the answer reaches the log and the console as text: a value is cut
+// between characters, and the library's own message is mended where it quotes half of one.
+TEST(WireCodecTest, ErrorTextsQuoteWholeCharactersOnly) {
+  std::string accents;
+  for (int i = 0; i < 30; ++i)
+    accents += "\u00e9";
+  std::string kept;  // "a" and 19 of them: 39 bytes, the 20th would end past byte 40
+  for (int i = 0; i < 19; ++i)
+    kept += "\u00e9";
+  struct Case {
+    const char* name;
+    std::string error;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a ping id cut in a character",
+       DecodeAnswer<std::vector<Ping>>(R"([{"pingId": "a)" + accents + "\"}]").error,
+       "\"a" + kept + "\u2026\" is not a UUID"},
+      {"a cut id of four-byte characters",
+       DecodeAnswer<std::vector<ItemResponse>>(R"([{"itemId": ")" + std::string(39, 'z') +
+                                               "\U0001F600\U0001F600\"}]")
+           .error,
+       "\"" + std::string(39, 'z') + "\u2026\" is not a UUID"},
+      {"a text answer that is no JSON",
+       DecodeAnswer<VersionResponse>("\u041e\u0448\u0438\u0431\u043a\u0430").error,
+       "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+       "parsing value - invalid literal; last read: '\uFFFD'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.error, c.expected);
+  }
+}
+
 TEST(WireCodecTest, TheParameterMapKeepsItsOrderThroughManyRemovals) {
   StringMap map;
   for (int i = 0; i < 100; ++i)

@@ -37,6 +37,11 @@ std::string IsoUtc(UtcInstant instant) {
   return buffer;
 }
 
+// A text that is no UTF-8 is written with U+FFFD rather than stopping the dump.
+std::string DumpLine(const nlohmann::ordered_json& line) {
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 DeviceEffects EffectsOf(const HeadlessDevice& device) {
@@ -128,16 +133,16 @@ std::optional<std::string> ShownText(const GameObject& object) {
 
 void WriteDump(std::ostream& out, const Engine& engine, const DeviceEffects& device,
                const GameObject* subtree) {
-  out << DescribeDevice(engine, device).dump() << '\n';
+  out << DumpLine(DescribeDevice(engine, device)) << '\n';
   auto walk = [&](auto& self, const GameObject& o) -> void {
-    out << DescribeObject(o).dump() << '\n';
+    out << DumpLine(DescribeObject(o)) << '\n';
     for (const auto& child : o.children())
       self(self, *child);
   };
   if (subtree) {
     walk(walk, *subtree);
   } else {
-    engine.ForEachObject([&](GameObject& o) { out << DescribeObject(o).dump() << '\n'; });
+    engine.ForEachObject([&](GameObject& o) { out << DumpLine(DescribeObject(o)) << '\n'; });
   }
   out.flush();
 }
