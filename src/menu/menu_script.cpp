@@ -327,12 +327,20 @@ void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
 }
 
 void MenuScript::NewLobby() {
+  // The warning was about the lobby left behind; its "Start anyway" would start this one.
+  if (warningPlayers)
+    warningPlayers->SetActive(false);
   gameStatus = "0";
   ++lobbyVisit;
   staleStatusPolls = statusPolls;
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
+  // Before the creation has answered there is no game to start.
+  if (session().joinedGameId.empty()) {
+    log().Warning("No game to start yet");
+    return;
+  }
   if (checkCount && session().players.size() <= 1) {
     if (warningPlayers)
       warningPlayers->SetActive(true);

@@ -368,6 +368,31 @@ TEST_F(LobbyTest, StartingAloneWarnsAndStartingWithOthersOpensTheGameOnce) {
   EXPECT_EQ(Session::Of(h.engine()).ID, h.prefs().GetString(kClientIdKey));
 }
 
+// The warning belongs to the lobby it was raised in: it goes with Leave and with a new creation,
+// and a start before the creation has answered has no game to start.
+TEST_F(LobbyTest, TheAloneWarningEndsWithItsLobby) {
+  EnterLobby(true);
+  ASSERT_TRUE(ShowsPlayers(1));
+  Tap("StartButton");
+  ASSERT_TRUE(Active("warningPlayers").activeSelf());
+  Tap("ButtonBackFromLobby");
+  EXPECT_EQ(Current(), menu->menuStart);
+  EXPECT_FALSE(h.engine().Find("warningPlayers")->activeSelf());
+
+  backend.Hold("CreateNewGame");
+  Tap("MenuCreateGame");
+  Tap("MenuCreateLobby");
+  ASSERT_EQ(Current(), menu->menuLobbyJoin);
+  EXPECT_FALSE(h.engine().Find("warningPlayers")->activeSelf());
+  // What "Start anyway" would do, had it stayed up.
+  menu->ButtonStartGameClicked(false);
+  RunFor(1);
+  EXPECT_TRUE(backend.Calls("SendUpdateGameStatus").empty());
+  EXPECT_EQ(gameSceneLoads, 0);
+  EXPECT_EQ(Current(), menu->menuLobbyJoin);
+  EXPECT_EQ(Shown("JoinCodeControl"), "Code: loading...");
+}
+
 class LobbyStatusTest : public LobbyTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LobbyStatusTest, AStartedOrFinishedStatusLeadsIntoTheGameOnce) {
