@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "durable_file.h"
 #include "http/answer_compression.h"
 #include "http/api_router.h"
 #include "http/https_server.h"
 #include "http/self_signed_certificate.h"
+#include "http/server_certificate.h"
 #include "http/static_files.h"
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
@@ -40,10 +42,30 @@ void WriteClientConfig(const ServerConfig& c, const std::string& basePath, unsig
   doc["baseUrl"] = "https://" + address + basePath;
   doc["catchHost"] = address;
   doc["caFile"] = trusted.string();
-  const auto file = c.dataDir / "client.json";
-  const auto temporary = c.dataDir / "client.json.new";
-  std::ofstream(temporary) << doc.dump(2) << "\n";
-  std::filesystem::rename(temporary, file);
+  WriteFileDurably(c.dataDir / "client.json", doc.dump(2) + "\n", 0644);
+}
+
+// The certificate and key the server serves. Its own pair is made when missing, and again when
+// it cannot be used (a power cut can leave the files empty); one the operator gave is never
+// replaced: the start stops and says why.
+void CheckCertificate(const ServerConfig& c, const std::filesystem::path& cert,
+                      const std::filesystem::path& key) {
+  const bool own = c.certFile.empty();
+  if (own && !std::filesystem::exists(cert) && !std::filesystem::exists(key)) {
+    WriteSelfSignedCertificate(cert, key);
+    std::cerr << "pursuit-server: made a certificate for localhost in " << cert << "\n";
+    return;
+  }
+  try {
+    LoadServerCertificate(cert, key);
+  } catch (const CertificateError& e) {
+    if (!own)
+      throw SettingError(std::string(e.what()) +
+                         "; it was given in the settings, so it is left as it is: put a usable "
+                         "certificate and key there");
+    std::cerr << "pursuit-server: " << e.what() << "; making a new certificate for localhost\n";
+    WriteSelfSignedCertificate(cert, key);
+  }
 }
 
 // The cores this process may run on (taskset, a container's share), not all the machine has:
@@ -68,11 +90,8 @@ int Serve(const ServerConfig& c) {
     cert = c.dataDir / "cert.pem";
     key = c.dataDir / "key.pem";
     trusted = cert;
-    if (!std::filesystem::exists(cert) || !std::filesystem::exists(key)) {
-      WriteSelfSignedCertificate(cert, key);
-      std::cerr << "pursuit-server: made a certificate for localhost in " << cert << "\n";
-    }
   }
+  CheckCertificate(c, cert, key);
 
   const unsigned threads = c.threads ? c.threads : CoresAvailable();
   // Each thread runs one request's transaction at a time: one connection each never waits.
@@ -151,6 +170,9 @@ int main(int argc, char** argv) {
   }
   try {
     return Serve(config);
+  } catch (const SettingError& e) {
+    std::cerr << "pursuit-server: " << e.what() << "\n";
+    return 2;
   } catch (const ConfigError& e) {
     std::cerr << "pursuit-server: " << e.what() << "\n";
     return 2;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "http/api_router.h"
+#include "http/server_certificate.h"
 
 namespace pursuit {
 namespace {
@@ -91,10 +92,11 @@ asio::awaitable<void> DrainBriefly(beast::ssl_stream<beast::tcp_stream>& stream)
   }
 }
 
-asio::awaitable<void> Session(tcp::socket socket, ssl::context& tls, BlockingPools& pools,
-                              const HttpsServer::Handler& handler,
+// `tls` is the context in use when the connection came: a reload gives later ones another.
+asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> tls,
+                              BlockingPools& pools, const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& classify) {
-  beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
+  beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
   beast::error_code ec;
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   co_await stream.async_handshake(ssl::stream_base::server,
@@ -154,9 +156,12 @@ struct HttpsServer::Impl {
   // lives on one thread, so its handlers never run side by side and need no strand, and no two
   // network threads contend for one queue of handlers.
   asio::io_context io{1};
-  ssl::context tls{ssl::context::tls_server};
+  // Read and replaced on `io` alone (by Listen and on SIGHUP), so it needs no lock.
+  std::shared_ptr<ssl::context> tls;
+  std::filesystem::path certFile, keyFile;
   tcp::acceptor acceptor{io};
   asio::signal_set signals{io, SIGINT, SIGTERM};
+  asio::signal_set reloads{io, SIGHUP};
   Handler handler;
   Classifier classify;
   // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
@@ -188,11 +193,28 @@ struct HttpsServer::Impl {
     }
   }
 
+  // SIGHUP: the certificate and key again, for new connections; a pair that cannot be loaded
+  // leaves the one in use.
+  void AwaitReload() {
+    reloads.async_wait([this](const beast::error_code& error, int) {
+      if (error)
+        return;
+      try {
+        tls = LoadServerCertificate(certFile, keyFile);
+        std::cerr << "pursuit-server: reloaded the certificate " << certFile.string() << "\n";
+      } catch (const CertificateError& e) {
+        std::cerr << "pursuit-server: kept the certificate in use: " << e.what() << "\n";
+      }
+      AwaitReload();
+    });
+  }
+
   void Stop() {
     asio::post(io, [this] {
       beast::error_code ec;
       acceptor.close(ec);
       signals.cancel(ec);
+      reloads.cancel(ec);
       for (auto& t : timers)
         t->cancel();
       for (auto& context : more)
@@ -208,16 +230,10 @@ HttpsServer::HttpsServer(const std::string& address, unsigned short port,
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   impl_->classify = std::move(classify);
-  auto& tls = impl_->tls;
-  tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                  ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  impl_->certFile = certFile;
+  impl_->keyFile = keyFile;
+  impl_->tls = LoadServerCertificate(certFile, keyFile);
   beast::error_code ec;
-  tls.use_certificate_chain_file(certFile.string(), ec);
-  if (ec)
-    throw std::runtime_error("certificate " + certFile.string() + ": " + ec.message());
-  tls.use_private_key_file(keyFile.string(), ssl::context::pem, ec);
-  if (ec)
-    throw std::runtime_error("key " + keyFile.string() + ": " + ec.message());
 
   const auto ip = asio::ip::make_address(address, ec);
   if (ec)
@@ -235,6 +251,7 @@ HttpsServer::HttpsServer(const std::string& address, unsigned short port,
     if (!error)
       impl_->Stop();
   });
+  impl_->AwaitReload();
   asio::co_spawn(impl_->io, impl_->Listen(), asio::detached);
 }
 

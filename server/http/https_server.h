@@ -24,8 +24,9 @@ class HttpsServer {
   enum class RunOn { networkThread, readPool, writePool };
   using Classifier = std::function<RunOn(const HttpQuery&)>;
 
-  // Loads the certificate chain and key (PEM) and binds the address; port 0 picks a free one.
-  // Throws std::runtime_error with the reason.
+  // Loads the certificate chain and key (PEM; server_certificate.h) and binds the address;
+  // port 0 picks a free one. Throws std::runtime_error with the reason. On SIGHUP it loads the
+  // two files again for the connections that come after; open ones keep their certificate.
   HttpsServer(const std::string& address, unsigned short port,
               const std::filesystem::path& certFile, const std::filesystem::path& keyFile,
               Handler handler, Classifier classify);

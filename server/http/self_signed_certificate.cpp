@@ -5,14 +5,12 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "durable_file.h"
 
 namespace pursuit {
 namespace {
@@ -38,21 +36,14 @@ void AddExtension(X509* cert, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-// Writes through a file made with owner-only rights from the start.
-void WritePem(const std::filesystem::path& file, bool secret,
-              const std::function<int(FILE*)>& write) {
-  std::filesystem::remove(file);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, secret ? 0600 : 0644);
-  if (fd < 0)
-    Fail("cannot create " + file.string());
-  FILE* out = ::fdopen(fd, "w");
-  if (!out) {
-    ::close(fd);
-    Fail("cannot write " + file.string());
-  }
-  const int ok = write(out);
-  if (std::fclose(out) != 0 || !ok)
-    Fail("cannot write " + file.string());
+// The PEM text that `write` puts out.
+std::string Pem(const std::function<int(BIO*)>& write) {
+  std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>> out(BIO_new(BIO_s_mem()));
+  if (!out || !write(out.get()))
+    Fail("writing PEM");
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(out.get(), &data);
+  return std::string(data, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -87,10 +78,15 @@ void WriteSelfSignedCertificate(const std::filesystem::path& certFile,
   AddExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
   if (!X509_sign(cert.get(), key.get(), EVP_sha256()))
     Fail("signing");
-  WritePem(keyFile, true, [&](FILE* out) {
-    return PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-  });
-  WritePem(certFile, false, [&](FILE* out) { return PEM_write_X509(out, cert.get()); });
+  // The key first: a cut between the two leaves a pair that does not match, which the next
+  // start's check finds.
+  WriteFileDurably(keyFile, Pem([&](BIO* out) {
+                     return PEM_write_bio_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr,
+                                                     nullptr);
+                   }),
+                   0600);
+  WriteFileDurably(certFile, Pem([&](BIO* out) { return PEM_write_bio_X509(out, cert.get()); }),
+                   0644);
 }
 
 }  // namespace pursuit

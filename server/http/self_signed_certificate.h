@@ -7,7 +7,7 @@
 namespace pursuit {
 
 // Writes a new P-256 key (readable by the owner alone) and a certificate valid for ten years
-// to the two files. Throws std::runtime_error.
+// to the two files, each written durably (durable_file.h). Throws std::runtime_error.
 void WriteSelfSignedCertificate(const std::filesystem::path& certFile,
                                 const std::filesystem::path& keyFile);
 
