@@ -597,26 +597,76 @@ const PursuitHost = (() => {
 
   function fail(message) {
     const status = document.getElementById("status");
-    status.textContent = message;
+    document.getElementById("progress").hidden = true;
+    document.getElementById("message").textContent = message;
     status.style.display = "flex";
     console.error(message);
   }
 
+  // The wasm with its progress shown, from its first bytes: the share received, and the size
+  // the answer itself gives (compressed, when it comes compressed). Progress events count the
+  // bytes as decoded and give no total for a compressed answer, so the share is reckoned
+  // against the wasm's own size, which the build writes into the page. Emscripten's own fetch
+  // reports nothing, so it gets the bytes.
+  function download(url, bytes) {
+    const bar = document.getElementById("progress");
+    const message = document.getElementById("message");
+    return new Promise((resolve, reject) => {
+      const xhr = new XMLHttpRequest();
+      xhr.open("GET", url);
+      xhr.responseType = "arraybuffer";
+      xhr.onprogress = (e) => {
+        const share = Math.min(1, e.loaded / bytes);
+        const sent = Number(xhr.getResponseHeader("Content-Length")) || bytes;
+        bar.value = share;
+        message.textContent = `Loading… ${Math.floor(share * 100)} % of ${Math.round(sent / 1024).toLocaleString("en")} KB`;
+      };
+      xhr.onload = () => (xhr.status === 200 ? resolve(xhr.response)
+        : reject(new Error(`HTTP ${xhr.status} ${xhr.statusText}`.trim())));
+      xhr.onerror = () => reject(new Error("no answer"));
+      xhr.send();
+    });
+  }
+
+  function loadScript(url) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = url;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${url} did not load`));
+      document.head.appendChild(script);
+    });
+  }
+
   let startGame = null;
-  async function boot() {
+  // files: the names of the build's script and wasm, which change with their content, and the
+  // wasm's size.
+  async function boot(files) {
     canvas = document.getElementById("screen");
     ctx = canvas.getContext("2d", { alpha: false });
     resize();
+    // All three at once: on a phone network the round trips cost more than the bytes.
+    const wasm = download(files.wasm, files.wasmBytes);
+    const script = loadScript(files.script);
+    const settings = fetch("client.json", { cache: "no-cache" }).then((res) => {
+      if (!res.ok) throw new Error(`HTTP ${res.status}`);
+      return res.text();
+    });
+    for (const p of [wasm, script]) p.catch(() => {});  // reported below, once the settings came
     let config;
     try {
-      const res = await fetch("client.json", { cache: "no-store" });
-      if (!res.ok) throw new Error(`HTTP ${res.status}`);
-      config = await res.text();
+      config = await settings;
     } catch (e) {
       fail(`The game's settings could not be loaded from this server (${e.message}).`);
       return;
     }
-    module = await createPursuit();
+    try {
+      const [wasmBinary] = await Promise.all([wasm, script]);
+      module = await createPursuit({ wasmBinary });
+    } catch (e) {
+      fail(`The game could not be loaded from this server (${e.message}).`);
+      return;
+    }
     wireTextEntry(document.getElementById("entry"));
     wirePointers();
     const code = (new URLSearchParams(window.location.search).get("join") || "").replace(/[^A-Za-z0-9-]/g, "").slice(0, 32);

@@ -1,6 +1,7 @@
 // Drives the game in a real Chromium page: reads window.pursuit's dump and draw list, taps
 // controls by name as a finger would, keeps screenshots.
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
@@ -10,6 +11,16 @@ export const SCREENSHOTS = process.env.PURSUIT_SCREENSHOTS ||
 // Debian's chromium; playwright itself passes --no-sandbox, which root needs.
 export function launch() {
   return chromium.launch({ executablePath: process.env.PURSUIT_CHROMIUM || "/usr/bin/chromium" });
+}
+
+// A browser of its own with a fresh profile that trusts pursuit-server's made certificate
+// (startServer's spkiFlag), so that it caches what it gets as from any trusted server;
+// Chromium takes that flag only with a profile folder of its own.
+export async function launchTrusting(spkiFlag, options) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-chromium-"));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: process.env.PURSUIT_CHROMIUM || "/usr/bin/chromium", args: [spkiFlag], ...options });
+  return { context, close: async () => { await context.close(); fs.rmSync(dir, { recursive: true, force: true }); } };
 }
 
 // A phone held upright, with touch and a granted position (Copenhagen's town hall square).

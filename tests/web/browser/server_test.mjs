@@ -3,41 +3,22 @@
 // the real backend. No tile server answers here, so the map is the plain ground.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { launch, PHONE, Player } from "./page_driver.mjs";
+import { SERVER, startServer } from "./pursuit_server.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../..");
 const SITE = process.env.PURSUIT_SITE || path.join(ROOT, "build-web/site");
-const SERVER = process.env.PURSUIT_SERVER || path.join(ROOT, "build/server/pursuit-server");
 const LOBBY = "MenuCanvas/MenuGroup/menuLobbyJoin/PlayersJoined/";
 const STEP = { timeout: 90000 };
-
-function startServer() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-server-"));
-  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config",
-    path.join(ROOT, "config/server.json"), "--static", SITE]);
-  let err = "";
-  child.stderr.on("data", (d) => { err += d; });
-  return new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/listening on (https:\/\/[0-9.]+:\d+)/);
-      if (m) resolve({ url: m[1], stop: () => child.kill() });
-    });
-    child.on("exit", (code) => reject(new Error(`pursuit-server stopped (${code}): ${err}${out}`)));
-  });
-}
 
 describe("the page on pursuit-server", { skip: !fs.existsSync(SERVER) && `no ${SERVER}` }, () => {
   let server, browser;
   const secure = { ...PHONE, ignoreHTTPSErrors: true };
 
   before(async () => {
-    server = await startServer();
+    server = await startServer(SITE);
     browser = await launch();
   });
   after(async () => {

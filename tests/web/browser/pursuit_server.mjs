@@ -1,0 +1,37 @@
+// pursuit-server on a free loopback port with its own data folder, serving the built site,
+// for the browser tests and the page's budgets. Its made certificate's key is given to
+// Chromium as trusted (spkiFlag), so that the page is cached as on a trusted server: Chromium
+// keeps nothing from a server whose certificate it merely ignores.
+import { spawn } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../..");
+export const SERVER = process.env.PURSUIT_SERVER || path.join(ROOT, "build/server/pursuit-server");
+
+export function startServer(site) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-server-"));
+  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config",
+    path.join(ROOT, "config/server.json"), "--static", site]);
+  let err = "";
+  child.stderr.on("data", (d) => { err += d; });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/listening on (https:\/\/[0-9.]+:\d+)/);
+      if (!m) return;
+      const cert = new crypto.X509Certificate(fs.readFileSync(path.join(data, "cert.pem")));
+      const spki = crypto.createHash("sha256")
+        .update(cert.publicKey.export({ type: "spki", format: "der" })).digest("base64");
+      resolve({
+        url: m[1],
+        spkiFlag: `--ignore-certificate-errors-spki-list=${spki}`,
+        stop: () => { child.kill(); fs.rmSync(data, { recursive: true, force: true }); },
+      });
+    });
+    child.on("exit", (code) => reject(new Error(`pursuit-server stopped (${code}): ${err}${out}`)));
+  });
+}
