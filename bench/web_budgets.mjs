@@ -1,51 +1,87 @@
-// The browser front end's budgets, measured: what a phone downloads (gzipped), page open to an
-// interactive main menu in headless Chromium, and the main-thread time of a game frame with 8
-// players, 20 bombs, 30 pings and end-of-game paths (engine step, draw list and canvas calls,
+// The browser front end's budgets, measured. The page as a phone gets it from pursuit-server
+// serving the built site, through Chromium's throttling to a phone network (150 ms round trip,
+// 1.6 Mbit/s down, 750 kbit/s up): the bytes that cross the wire (bodies as sent plus headers,
+// map tiles apart) on a first open and on a second one with a warm cache, and the times to the
+// first visible progress and to an interactive main menu. Then, against the tests' scripted
+// backend (which can put a full game on the screen), the main-thread time of a game frame with
+// 8 players, 20 bombs, 30 pings and end-of-game paths (engine step, draw list and canvas calls,
 // as the page measures them round each animation frame).
-//   node bench/web_budgets.mjs [build-web/site]
-import fs from "node:fs";
+//   node bench/web_budgets.mjs [build-web/site]     (PURSUIT_SERVER: the pursuit-server binary)
 import path from "node:path";
-import zlib from "node:zlib";
-import { launch, PHONE, Player } from "../tests/web/browser/page_driver.mjs";
+import { launch, launchTrusting, PHONE, Player } from "../tests/web/browser/page_driver.mjs";
+import { startServer } from "../tests/web/browser/pursuit_server.mjs";
 import { startSite } from "../tests/web/browser/site_server.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const SITE = path.resolve(process.argv[2] || path.join(ROOT, "build-web/site"));
-const MiB = 1024 * 1024;
+const KiB = 1024;
+const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+const OPENS = 5;
 
-function files(dir) {
-  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
-    e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
-}
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const percentile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 
-// 1. The download.
-let gzipped = 0;
-for (const f of files(SITE)) gzipped += zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length;
-console.log(`download, gzipped: ${(gzipped / MiB).toFixed(3)} MiB (budget 1.5 MiB)`);
+// One open of the page on the phone network: what crossed the wire, and when the progress
+// (the loader's share of the wasm) and the menu's buttons first showed, from navigation start.
+async function open(context, url) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", PHONE_NETWORK);
+  const urls = new Map();
+  const bytes = { page: 0, tiles: 0 };
+  cdp.on("Network.requestWillBeSent", (e) => urls.set(e.requestId, e.request.url));
+  cdp.on("Network.loadingFinished", (e) => {
+    bytes[/\/tiles\//.test(urls.get(e.requestId) || "") ? "tiles" : "page"] += e.encodedDataLength;
+  });
+  await page.addInitScript(() => {
+    const seen = () => {
+      const m = document.getElementById("message");
+      if (m && /%/.test(m.textContent)) window.firstProgress = performance.now();
+      else requestAnimationFrame(seen);
+    };
+    requestAnimationFrame(seen);
+  });
+  await page.goto(url);
+  const menu = await page.waitForFunction(() => {
+    if (!window.pursuit || !window.pursuit.started) return false;
+    return /"path":"MenuScene\/[^"]*menuStart\/MenuCreateGame","active":true/.test(window.pursuit.dump())
+      ? performance.now() : false;
+  }, null, { polling: "raf", timeout: 60000 }).then((h) => h.jsonValue());
+  const progress = await page.evaluate(() => window.firstProgress ?? null);
+  await page.close();
+  return { ...bytes, menu, progress };
+}
+
+const server = await startServer(SITE);
+try {
+  const first = [];
+  const warm = [];
+  for (let i = 0; i < OPENS; ++i) {
+    const profile = await launchTrusting(server.spkiFlag, PHONE);
+    try {
+      first.push(await open(profile.context, `${server.url}/`));
+      warm.push(await open(profile.context, `${server.url}/`));
+    } finally {
+      await profile.close();
+    }
+  }
+  const kib = (v) => `${(v / KiB).toFixed(1)} KiB`;
+  const ms = (v) => (v === null ? "never" : `${v.toFixed(0)} ms`);
+  console.log(`phone network, median of ${OPENS} fresh profiles, from pursuit-server:`);
+  console.log(`  first open: ${kib(median(first.map((r) => r.page)))} transferred (budget 512 KiB), map tiles ${kib(median(first.map((r) => r.tiles)))} apart`);
+  const progress = first.map((r) => r.progress);
+  console.log(`  first visible progress: ${ms(progress.includes(null) ? null : median(progress))} (budget 1000 ms)`);
+  console.log(`  interactive menu: ${ms(median(first.map((r) => r.menu)))} (budget 3000 ms)`);
+  console.log(`  second open, warm cache: ${kib(median(warm.map((r) => r.page)))} transferred (budget 20 KiB), menu ${ms(median(warm.map((r) => r.menu)))}`);
+} finally {
+  server.stop();
+}
 
 const site = await startSite(SITE);
 const browser = await launch();
 try {
-  // 2. Open to the interactive main menu: navigation start to the first frame with the menu's
-  // buttons up, best of a fresh page each time (median of 7).
-  const opens = [];
-  for (let i = 0; i < 7; ++i) {
-    const context = await browser.newContext(PHONE);
-    const page = await context.newPage();
-    await page.goto(`${site.url}/`);
-    const ms = await page.waitForFunction(() => {
-      if (!window.pursuit || !window.pursuit.started) return false;
-      return /"path":"MenuScene\/[^"]*menuStart\/MenuCreateGame","active":true/.test(window.pursuit.dump())
-        ? performance.now() : false;
-    }, null, { polling: "raf", timeout: 15000 }).then((h) => h.jsonValue());
-    opens.push(ms);
-    await context.close();
-  }
-  console.log(`open to interactive menu: median ${median(opens).toFixed(0)} ms, max ${Math.max(...opens).toFixed(0)} ms (budget 1000 ms)`);
-
-  // 3. A full game on a hunter's map (the one that shows pings): the page's player and seven
+  // A full game on a hunter's map (the one that shows pings): the page's player and seven
   // more, one of them the Outlaw.
   const hunter = await Player.open(browser, `${site.url}/`, "hunter");
   await hunter.tap("MenuCreateGame");

@@ -645,6 +645,8 @@ const PursuitHost = (() => {
     canvas = document.getElementById("screen");
     ctx = canvas.getContext("2d", { alpha: false });
     resize();
+    ctx.fillStyle = "#21262e";  // the page's colour behind the loader, not an opaque canvas's black
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
     // All three at once: on a phone network the round trips cost more than the bytes.
     const wasm = download(files.wasm, files.wasmBytes);
     const script = loadScript(files.script);
