@@ -33,8 +33,7 @@ void PingManager::Update() {
   if (touches.empty())
     twoFingerTrigger = false;
   for (const Touch& t : touches) {
-    if (t.phase == TouchPhase::Ended && !engine().pointers().IsOverControl(t.position) &&
-        !twoFingerTrigger)
+    if (t.phase == TouchPhase::Ended && !t.overControl && !twoFingerTrigger)
       SpawnPingSelector(t.position);
   }
 }

@@ -82,7 +82,9 @@ GameObject* PointerRouter::TopMostAt(Vec2 screen) const {
   return top->object;
 }
 
-void PointerRouter::Process(const std::vector<Touch>& touches) {
+void PointerRouter::Process(std::vector<Touch>& touches) {
+  for (Touch& t : touches)
+    t.overControl = IsOverControl(t.position);
   for (const Touch& t : touches) {
     switch (t.phase) {
       case TouchPhase::Began:

@@ -20,7 +20,8 @@ class PointerRouter {
 
   explicit PointerRouter(Engine& engine) : engine_(engine) {}
 
-  void Process(const std::vector<Touch>& touches);
+  // Marks each touch's overControl, then sends the notifications.
+  void Process(std::vector<Touch>& touches);
 
   // The top-most control (an active element with a graphic that catches the pointer) under a
   // screen point, or nullptr.

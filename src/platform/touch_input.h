@@ -15,6 +15,10 @@ struct Touch {
   Vec2 position{};
   Vec2 deltaPosition{};
   TouchPhase phase = TouchPhase::Began;
+  // Set by the engine's input stage before the frame's click handlers run: a click that hides
+  // or removes its control must still count as a touch on that control for the rest of the
+  // frame.
+  bool overControl = false;
 };
 
 class TouchInput {

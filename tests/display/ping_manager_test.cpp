@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "display/ping_controller.h"
 #include "display/ping_menu.h"
 #include "engine_harness.h"
@@ -160,6 +162,42 @@ TEST_F(PingManagerTest, ATapOnTheMapOpensTheMenuThere) {
   EXPECT_FLOAT_EQ(menu->spawnPosition.y, 5);
   menu->Close();
   EXPECT_FALSE(menuObject->activeSelf());
+}
+
+// Controls whose click takes them, or the menu, off the screen in the input stage: the lift
+// that clicked them is still a tap on a control, not on the map.
+TEST_F(PingManagerTest, ATapOnAControlThatGoesAwayOpensNothing) {
+  OwnMarker(PlayerType::bountyHunter);
+  struct Case {
+    const char* name;
+    GameObject* parent;
+    bool menuOpen;
+    bool removesItself;
+    std::function<void(GameObject& self)> onClick;
+  };
+  GameObject& canvas = *menuObject->parent();
+  const Case cases[] = {
+      {"the menu's close button", menuObject, true, false, [this](GameObject&) { menu->Close(); }},
+      {"a button that hides itself", &canvas, false, false,
+       [](GameObject& self) { self.SetActive(false); }},
+      {"a button that removes itself", &canvas, false, true,
+       [](GameObject& self) { self.Destroy(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& button = c.parent->AddChild("Control");
+    auto& rect = button.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+    rect.sizeDelta = {200, 100};
+    button.AddComponent<Image>();
+    button.AddComponent<Button>().onClick.Add([&button, &c] { c.onClick(button); });
+    menuObject->SetActive(c.menuOpen);
+    Tap({500, 1000});
+    EXPECT_FALSE(menuObject->activeSelf());
+    if (!c.removesItself)
+      button.Destroy();
+    h.Frame();
+  }
 }
 
 TEST_F(PingManagerTest, APinchOpensNothingUntilAllFingersAreOff) {
