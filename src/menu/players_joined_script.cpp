@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "util/interval_passed.h"
+#include "util/text_contrast.h"
 
 namespace pursuit {
 
@@ -98,14 +99,19 @@ void PlayersJoinedScript::RefreshPlayerButtons() {
     const bool outlaw = player.isOutlaw == 1;
     if (auto* name = Part<Text>(button, 2))
       name->text = MenuScript::Base64Decode(player.playerName.value_or(""));
-    if (auto* background = Part<Image>(button, 0)) {
-      // An index the palette lacks (the backend hands out 0 to 7) shows grey.
-      const bool known = player.colorIndex >= 0 && static_cast<std::size_t>(player.colorIndex) <
-                                                       session().playerColors.size();
-      background->color = outlaw ? kOutlawColor
-                          : known
-                              ? session().playerColors[static_cast<std::size_t>(player.colorIndex)]
-                              : kUnknownColor;
+    // An index the palette lacks (the backend hands out 0 to 7) shows grey.
+    const bool known = player.colorIndex >= 0 &&
+                       static_cast<std::size_t>(player.colorIndex) < session().playerColors.size();
+    const Color colour = outlaw ? kOutlawColor
+                         : known
+                             ? session().playerColors[static_cast<std::size_t>(player.colorIndex)]
+                             : kUnknownColor;
+    if (auto* background = Part<Image>(button, 0))
+      background->color = colour;
+    // The name and role take black or white, whichever the row's colour leaves readable.
+    for (const int label : {2, 3}) {
+      if (auto* text = Part<Text>(button, label))
+        text->color = ReadableTextOn(colour);
     }
     if (auto* icon = Part<Image>(button, 1))
       icon->sprite = resources.LoadSprite(outlaw ? "Sprites/wanted" : "Sprites/bountyhunter");

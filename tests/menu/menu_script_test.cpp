@@ -2,6 +2,7 @@
 // statistics and the no-location screen.
 #include "menu/menu_script.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -322,6 +323,51 @@ TEST_F(LobbyTest, PollsOncePerPeriodAndDrawsThePlayers) {
   ASSERT_TRUE(ShowsPlayers(4));
   EXPECT_NE(Buttons()[0], before[0]);
   EXPECT_EQ(Session::Of(h.engine()).playerColors.size(), 8u);
+}
+
+// The contrast ratio of the web's accessibility guidelines, worked out here from sRGB.
+double ContrastRatio(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(LobbyTest, EveryRowsNameAndRoleCanBeRead) {
+  EnterLobby(true);
+  // Each colour of the lobby palette on a hunter's row, and the Outlaw's black row.
+  const Color palette[] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1},    {1, 1, 0, 1},
+                           {0, 1, 1, 1}, {1, 0, 1, 1}, {0.5f, 0, 1, 1}, {0, 0.5f, 1, 1}};
+  json list = json::array();
+  for (int i = 0; i < 8; ++i)
+    list.push_back({{"colorIndex", i},
+                    {"playerId", "p" + std::to_string(i)},
+                    {"playerName", MenuScript::Base64Encode("P" + std::to_string(i))},
+                    {"isOutlaw", i == 7 ? 1 : 0}});
+  backend.Answer("GetPlayersInGame", json({{"playerIds", list}}).dump());
+  ASSERT_TRUE(ShowsPlayers(8));
+  RunFor(1.1);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    const auto& parts = Buttons()[static_cast<std::size_t>(i)]->children();
+    const Color background = parts[0]->GetComponent<Image>()->color;
+    EXPECT_EQ(background, i == 7 ? (Color{0, 0, 0, 1}) : palette[i]);
+    for (const std::size_t label : {2u, 3u})
+      EXPECT_GE(ContrastRatio(parts[label]->GetComponent<Text>()->color, background), 4.5)
+          << parts[label]->name;
+  }
+  // A hunter's row in each palette colour the Outlaw's row hid.
+  list[7]["isOutlaw"] = 0;
+  backend.Answer("GetPlayersInGame", json({{"playerIds", list}}).dump());
+  RunFor(2.1);
+  const auto& parts = Buttons()[7]->children();
+  EXPECT_EQ(parts[0]->GetComponent<Image>()->color, palette[7]);
+  EXPECT_GE(ContrastRatio(parts[2]->GetComponent<Text>()->color, palette[7]), 4.5);
 }
 
 TEST_F(LobbyTest, OnlyTheCreatorChoosesTheOutlaw) {
