@@ -479,8 +479,9 @@ const PursuitHost = (() => {
   // ---- text entry over an input field ----
   const text = {
     input: null,
-    open(x, y, w, h, value) {
+    open(x, y, w, h, value, mode) {
       const el = this.input;
+      el.inputMode = mode;
       this.move(x, y, w, h);
       el.value = value;
       el.style.display = "block";

@@ -10,8 +10,12 @@ namespace pursuit {
 
 class InputField : public Component {
  public:
+  // Which on-screen keyboard suits the field's text.
+  enum class Keyboard { Text, Decimal };
+
   // False: the field shows its text but takes no typing.
   bool interactable = true;
+  Keyboard keyboard = Keyboard::Text;
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
   Event<const std::string&> onSubmit;

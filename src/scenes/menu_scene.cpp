@@ -63,6 +63,8 @@ InputField& NumberField(GameObject& screen, const std::string& name, const std::
                         int row, std::shared_ptr<const TextValidator> validator) {
   Caption(screen, name, caption, row);
   InputField& field = MakeInputField(screen, name, "", Row(row), kField);
+  // Digits and a decimal separator, either a point or a comma.
+  field.keyboard = InputField::Keyboard::Decimal;
   field.gameObject().AddComponent<TextValidatorComponent>().textValidators->push_back(
       std::move(validator));
   return field;

@@ -13,8 +13,8 @@ namespace {
 // The JavaScript bodies are not C++: clang-format would break them.
 // clang-format off
 // Rectangles in engine pixels (origin bottom-left); the page turns them into its own.
-EM_JS(void, web_text_open, (float x, float y, float w, float h, const char* text),
-      { PursuitHost.text.open(x, y, w, h, UTF8ToString(text)); });
+EM_JS(void, web_text_open, (float x, float y, float w, float h, const char* text, const char* mode),
+      { PursuitHost.text.open(x, y, w, h, UTF8ToString(text), UTF8ToString(mode)); });
 EM_JS(void, web_text_move, (float x, float y, float w, float h),
       { PursuitHost.text.move(x, y, w, h); });
 EM_JS(void, web_text_set, (const char* text), { PursuitHost.text.set(UTF8ToString(text)); });
@@ -47,7 +47,9 @@ void WebTextEntry::Released(Vec2 screen) {
   field_ = found;
   shown_ = found->text();
   placed_ = rect->ScreenRect();
-  web_text_open(placed_.x, placed_.y, placed_.width, placed_.height, shown_.c_str());
+  // The page's inputmode: which keyboard a phone brings up.
+  const char* mode = found->keyboard == InputField::Keyboard::Decimal ? "decimal" : "text";
+  web_text_open(placed_.x, placed_.y, placed_.width, placed_.height, shown_.c_str(), mode);
 }
 
 void WebTextEntry::Changed(const std::string& value) {

@@ -85,6 +85,15 @@ describe("a game in the browser", () => {
     await creator.waitFor("NameFieldGameCreate", "Rita Ø");
     await creator.page.keyboard.press("Enter");
     await input.waitFor({ state: "hidden" });
+    // The number fields bring up the keyboard of digits and a decimal separator.
+    for (const [field, mode] of [["ParamRevealTimeControl", "decimal"], ["ParamMaxGameTimeControl", "decimal"],
+      ["ParamGameRadiusControl", "decimal"], ["ParamHeadStartControl", "decimal"], ["NameFieldGameCreate", "text"]]) {
+      await creator.tap(field);
+      await input.waitFor({ state: "visible" });
+      assert.equal(await input.evaluate((el) => el.inputMode), mode, field);
+      await creator.page.keyboard.press("Enter");
+      await input.waitFor({ state: "hidden" });
+    }
     await creator.screenshot("2-create");
   });
 
