@@ -94,31 +94,36 @@ void Wire(Event<const std::optional<T>&>& event, MenuScript& menu,
   event.Add([&menu, handler](const std::optional<T>& r) { (menu.*handler)(r); });
 }
 
-// One player of the lobby: background, role icon, name, role, in that child order.
+// One player of the lobby: background, role icon, name, role, in that child order. Eight of
+// them, with their gaps, fit between the join link and the lobby's buttons.
 void BuildPlayerButton(GameObject& button) {
-  Place(button, {0.5f, 1}, {900, 110});
+  Place(button, {0.5f, 1}, {900, 94});
   button.AddComponent<Button>();
   AddPressAnimation(button);
   Image& background = MakePanel(button, "Background", {1, 1, 1, 1});
   background.raycastTarget = true;
   GameObject& icon = button.AddChild("RoleIcon");
-  Place(icon, {0.1f, 0.5f}, {90, 90});
+  Place(icon, {0.1f, 0.5f}, {76, 76});
   icon.AddComponent<Image>().raycastTarget = false;
-  MakeText(button, "Name", "", 44, {0.45f, 0.5f}, {500, 100}).raycastTarget = false;
-  MakeText(button, "Role", "", 32, {0.85f, 0.5f}, {240, 100}).raycastTarget = false;
+  MakeText(button, "Name", "", 44, {0.45f, 0.5f}, {500, 86}).raycastTarget = false;
+  MakeText(button, "Role", "", 32, {0.85f, 0.5f}, {240, 86}).raycastTarget = false;
 }
 
 void BuildLobby(GameObject& lobby, MenuScript& menu, const ClientConfig& config, Scene& scene) {
+  // The code and the hint on the left, the QR code on the right and the link under them, so
+  // that a full game of eight players fits below without covering any of them.
+  constexpr Vec2 kBesideQr{600, 110};
   menu.JoinCodeControl = &Label(lobby, "JoinCodeControl", "Code: loading...", 1);
+  Place(menu.JoinCodeControl->gameObject(), {0.36f, 0.79f}, kBesideQr);
   menu.ClickToSelectOutLawTxt =
       &Label(lobby, "ClickToSelectOutLawTxt", "Tap a player to make them the Outlaw", 2);
-  // The join link below the players, as text and as a QR code on a white square; a long list of
-  // players covers it (it comes first, so it is drawn under them).
+  menu.ClickToSelectOutLawTxt->fontSize = 40;
+  Place(menu.ClickToSelectOutLawTxt->gameObject(), {0.36f, 0.71f}, kBesideQr);
   auto& joinLink = lobby.AddComponent<JoinLinkScript>();
   joinLink.host = config.catchHost;
   joinLink.codeLabel = menu.JoinCodeControl;
   GameObject& qrPanel = lobby.AddChild("JoinQrPanel");
-  Place(qrPanel, {0.5f, 0.262f}, {250, 250});
+  Place(qrPanel, {0.79f, 0.75f}, {250, 250});
   qrPanel.AddComponent<Image>().color = {1, 1, 1, 1};
   qrPanel.GetComponent<Image>()->raycastTarget = false;
   GameObject& qr = qrPanel.AddChild("JoinQrCode");
@@ -127,25 +132,33 @@ void BuildLobby(GameObject& lobby, MenuScript& menu, const ClientConfig& config,
   joinLink.qrCode->color = {0, 0, 0, 1};
   joinLink.qrCode->raycastTarget = false;
   joinLink.panel = &qrPanel;
-  joinLink.linkText = &MakeText(lobby, "JoinLinkControl", "", 28, {0.5f, 0.168f}, {1000, 40});
+  joinLink.linkText = &MakeText(lobby, "JoinLinkControl", "", 28, {0.5f, 0.655f}, {1000, 40});
   joinLink.linkText->raycastTarget = false;
 
-  // The players fill the screen from below the hint down to the buttons.
+  // The players fill the screen from below the link down to the buttons.
   GameObject& list = lobby.AddChild("PlayersJoined");
   auto& listRect = list.AddComponent<RectTransform>();
-  listRect.anchorMin = {0.5f, 0.16f};
-  listRect.anchorMax = {0.5f, 0.665f};
+  listRect.anchorMin = {0.5f, 0.14f};
+  listRect.anchorMax = {0.5f, 0.635f};
   listRect.sizeDelta = {900, 0};
-  list.AddComponent<VerticalLayout>();
+  list.AddComponent<VerticalLayout>().spacing = 10;
   auto& players = list.AddComponent<PlayersJoinedScript>();
   players.interval = static_cast<float>(config.intervals.PlayersJoinedScript);
   config.Configure(players.sendSetOutlaw, "sendSetOutlaw");
   scene.engine().resources().RegisterTemplate(kPlayerButton, BuildPlayerButton);
   players.PlayerButtonTemplate = scene.engine().resources().Instantiate(kPlayerButton, list);
 
-  menu.StartButton = &Action(lobby, "StartButton", "Start game", 9,
+  // Side by side on one row, to leave the players their room, and clear of the map's credit in
+  // the corner below.
+  constexpr Vec2 kHalf{440, 120};
+  constexpr float kButtonsY = 0.08f;
+  menu.StartButton = &Action(lobby, "StartButton", "Start game", 10,
                              [&menu] { menu.ButtonStartGameClicked(true); });
-  Action(lobby, "ButtonBackFromLobby", "Leave", 10, [&menu] { menu.ButtonBackClickedFromLobby(); });
+  Place(menu.StartButton->gameObject(), {0.29f, kButtonsY}, kHalf);
+  Place(Action(lobby, "ButtonBackFromLobby", "Leave", 10,
+               [&menu] { menu.ButtonBackClickedFromLobby(); })
+            .gameObject(),
+        {0.71f, kButtonsY}, kHalf);
 
   // Starting alone: the warning says so and offers to start anyway or to keep waiting.
   GameObject& warning = lobby.AddChild("warningPlayers");
