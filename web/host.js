@@ -491,8 +491,9 @@ const PursuitHost = (() => {
     move(x, y, w, h) {
       const el = this.input;
       const k = scale / (window.devicePixelRatio || 1);  // CSS pixels per engine pixel
-      el.style.left = `${x * k}px`;
-      el.style.top = `${(logical[1] - y - h) * k}px`;
+      const r = canvas.getBoundingClientRect();  // centred when the window is wider than tall
+      el.style.left = `${r.left + x * k}px`;
+      el.style.top = `${r.top + (logical[1] - y - h) * k}px`;
       el.style.width = `${w * k}px`;
       el.style.height = `${h * k}px`;
       el.style.fontSize = `${Math.max(16, 40 * k)}px`;  // 16 px or more: iOS zooms in below
@@ -639,6 +640,13 @@ const PursuitHost = (() => {
     });
   }
 
+  // Where the browser lets a page hold its orientation (an installed page, fullscreen), upright;
+  // elsewhere the page's notice asks the player to turn the phone.
+  function holdUpright() {
+    const o = screen.orientation;
+    if (o && o.lock) o.lock("portrait").catch(() => {});
+  }
+
   let startGame = null;
   // files: the names of the build's script and wasm, which change with their content, and the
   // wasm's size.
@@ -686,6 +694,8 @@ const PursuitHost = (() => {
     document.getElementById("status").style.display = "none";
     addEventListener("resize", resize);
     document.addEventListener("visibilitychange", onVisibility);
+    document.addEventListener("fullscreenchange", () => { if (document.fullscreenElement) holdUpright(); });
+    if (matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches) holdUpright();
     nextFrame();
     window.pursuit.started = true;
   }

@@ -200,6 +200,10 @@ describe("a game in the browser", () => {
     await creator.page.touchscreen.tap(x, y);
     await creator.waitFor("pingButtons");
     await creator.tap("PingHere");
+    // X closes the menu, and the lift of the finger that tapped it opens nothing.
+    await creator.tap("PingClose");
+    await creator.frames(5);
+    assert.equal(await creator.find("pingButtons"), undefined, "the ping menu closed");
     const game = site.backend.gameByKey("K1");
     game.pings.push({ Id: "extra-0", pingId: "6c1f3a52-5c2e-4d59-9a51-0a3f5e2b7c10", pingType: 2,
                       created: new Date().toISOString(), x: 8, y: -6 });
@@ -229,23 +233,13 @@ describe("a game in the browser", () => {
     const lines = (await joiner.drawList()).filter((c) => c.op === "line");
     assert.ok(lines.every((l) => l.points.length >= 4));
     await joiner.screenshot("7-paths");
+    // The hunter's Map and Results buttons open no ping menu over the map or the distances.
+    for (const button of ["CloseResultsButton", "ResultsButton", "CloseResultsButton"]) {
+      await creator.tap(button);
+      await creator.frames(5);
+      assert.equal(await creator.find("pingButtons"), undefined, `no ping menu after ${button}`);
+    }
     assert.deepEqual([...creator.errors, ...joiner.errors], []);
-  });
-
-  test("turning the phone keeps the interface on screen, at the new shape", STEP, async () => {
-    const page = await Player.open(browser, `${site.url}/`, "turned");
-    await page.waitFor("menuStart/MenuCreateGame");
-    await page.page.setViewportSize({ width: 844, height: 390 });
-    await page.page.waitForTimeout(300);
-    const [w, h] = await page.page.evaluate(() => PursuitHost.canvas.size());
-    assert.ok(Math.abs(w / h - 844 / 390) < 0.01, `the engine's screen ${w} x ${h}`);
-    assert.ok(h >= 1919 && w > 1080);
-    const button = await page.find("menuStart/MenuCreateGame");
-    assert.ok(button.rect[0] >= 0 && button.rect[0] + button.rect[2] <= w && button.rect[1] >= 0 && button.rect[1] + button.rect[3] <= h);
-    await page.tap("MenuCreateGame");
-    await page.waitFor("NameFieldGameCreate");
-    await page.screenshot("10-turned");
-    await page.close();
   });
 
   test("a hidden page plays on at a frame a second without drawing", STEP, async () => {

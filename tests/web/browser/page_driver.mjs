@@ -51,6 +51,11 @@ export class Player {
     return text.split("\n").filter(Boolean).map((l) => JSON.parse(l));
   }
   async device() { return (await this.dump())[0].device; }
+  // Until the engine has run n more frames.
+  async frames(n) {
+    const start = (await this.device()).frame;
+    await this.page.waitForFunction(([f, k]) => JSON.parse(window.pursuit.dump().split("\n")[0]).device.frame >= f + k, [start, n]);
+  }
   async drawList() { return this.page.evaluate(() => window.pursuit.drawList()); }
 
   // The active object whose path ends with this name (or path of names), as the dump shows it.
@@ -69,11 +74,12 @@ export class Player {
     throw new Error(`${this.label}: ${name}${text ? ` showing "${text}"` : ""} did not show in ${timeout} ms; last: ${JSON.stringify(last)}`);
   }
 
-  // Engine pixels (origin bottom-left) to the page's CSS pixels.
+  // Engine pixels (origin bottom-left) to the page's CSS pixels, wherever the canvas lies.
   async toPage([x, y]) {
     return this.page.evaluate(([ex, ey]) => {
-      const k = Math.min(innerWidth / 1080, innerHeight / 1920);
-      return [ex * k, innerHeight - ey * k];
+      const r = document.getElementById("screen").getBoundingClientRect();
+      const k = Math.min(r.width / 1080, r.height / 1920);
+      return [r.left + ex * k, r.bottom - ey * k];
     }, [x, y]);
   }
   async centreOf(name) {
