@@ -12,6 +12,7 @@
 #include "durable_file.h"
 #include "http/answer_compression.h"
 #include "http/api_router.h"
+#include "http/challenge_listener.h"
 #include "http/https_server.h"
 #include "http/self_signed_certificate.h"
 #include "http/server_certificate.h"
@@ -24,21 +25,25 @@
 namespace pursuit {
 namespace {
 
+// host:port that clients reach the HTTPS listener at: publicAddress, else the listen address.
+std::string PublicAddress(const ServerConfig& c, unsigned short port) {
+  if (!c.publicAddress.empty())
+    return c.publicAddress;
+  std::string host = c.listenAddress;
+  if (host == "0.0.0.0" || host == "::")
+    host = "127.0.0.1";
+  else if (host.find(':') != std::string::npos)
+    host = "[" + host + "]";
+  return host + ":" + std::to_string(port);
+}
+
 // DIR/client.json: the shipped client configuration pointed at this server, trusting its
 // self-signed certificate (or the system's CAs when the operator gave one).
 void WriteClientConfig(const ServerConfig& c, const std::string& basePath, unsigned short port,
                        const std::filesystem::path& trusted) {
   std::ifstream in(c.clientConfig);
   nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
-  std::string address = c.publicAddress;
-  if (address.empty()) {
-    std::string host = c.listenAddress;
-    if (host == "0.0.0.0" || host == "::")
-      host = "127.0.0.1";
-    else if (host.find(':') != std::string::npos)
-      host = "[" + host + "]";
-    address = host + ":" + std::to_string(port);
-  }
+  const std::string address = PublicAddress(c, port);
   doc["baseUrl"] = "https://" + address + basePath;
   doc["catchHost"] = address;
   doc["caFile"] = trusted.string();
@@ -130,6 +135,16 @@ int Serve(const ServerConfig& c) {
       });
   const unsigned short port = server.port();
   WriteClientConfig(c, router.basePath(), port, trusted);
+  std::optional<ChallengeListener> challenges;
+  if (!c.httpAddress.empty()) {
+    // certbot --webroot writes its challenges here; others must be able to read them.
+    std::filesystem::create_directories(c.dataDir / "acme");
+    challenges.emplace(c.httpAddress, c.httpPort, c.dataDir / "acme",
+                       "https://" + PublicAddress(c, port));
+    std::cout << "pursuit-server: listening on http://" << c.httpAddress << ":"
+              << challenges->port() << " for ACME challenges, in " << (c.dataDir / "acme").string()
+              << std::endl;
+  }
 
   const auto cleanPaths = [&service] {
     if (const auto n = service.DeleteOldPaths())

@@ -10,10 +10,15 @@
 namespace pursuit {
 
 const char* const kUsage =
-    "usage: pursuit-server [--listen ADDR:PORT] [--data DIR] [--config FILE] [--static DIR]\n"
-    "                      [--cert FILE --key FILE] [--database URL]\n"
+    "usage: pursuit-server [--listen ADDR:PORT] [--listen-http ADDR:PORT] [--data DIR]\n"
+    "                      [--config FILE] [--static DIR] [--cert FILE --key FILE]\n"
+    "                      [--database URL]\n"
     "\n"
     "  --listen ADDR:PORT  address to serve HTTPS on (default from the config: 127.0.0.1:8443)\n"
+    "  --listen-http ADDR:PORT\n"
+    "                      plain HTTP (port 80 for ACME): answers certbot's challenges from\n"
+    "                      DIR/acme (certbot certonly --webroot -w DIR/acme), sends all else\n"
+    "                      to HTTPS (default from the config: none)\n"
     "  --data DIR          database, certificate and client.json (default\n"
     "                      $XDG_DATA_HOME/pursuit or ~/.local/share/pursuit)\n"
     "  --config FILE       the server's settings (default config/server.json)\n"
@@ -141,6 +146,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     };
     if (a == "--listen")
       line.listen = value();
+    else if (a == "--listen-http")
+      line.listenHttp = value();
     else if (a == "--data")
       line.data = value();
     else if (a == "--config")
@@ -172,12 +179,14 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   const std::string f = file.string();
   const std::string w = f + ": ";
   OnlyKeys(doc, w,
-           {"listen", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
+           {"listen", "listenHttp", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
             "publicAddress", "database", "sqliteSynchronous", "threads", "readThreads",
             "writeThreads", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
+  if (const std::string http = line.listenHttp.value_or(Text(doc, w, "listenHttp")); !http.empty())
+    ParseListen(http, c.httpAddress, c.httpPort);
   c.dataDir = Resolve(base, Text(doc, w, "dataDir"));
   c.clientConfig = Resolve(base, Text(doc, w, "clientConfig"));
   c.staticDir = Resolve(base, Text(doc, w, "staticDir"));

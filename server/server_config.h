@@ -15,6 +15,9 @@ namespace pursuit {
 struct ServerConfig {
   std::string listenAddress = "127.0.0.1";
   unsigned short listenPort = 8443;
+  // The plain-HTTP listener for ACME challenges and redirects; empty address: none.
+  std::string httpAddress;
+  unsigned short httpPort = 0;
   std::filesystem::path dataDir;       // resolved: never empty after LoadServerConfig
   std::filesystem::path clientConfig;  // the client's configuration: function names and keys
   std::filesystem::path staticDir;     // empty: no static files
@@ -42,6 +45,7 @@ class SettingError : public std::runtime_error {
 struct CommandLine {
   bool help = false;
   std::optional<std::string> listen;  // ADDR:PORT
+  std::optional<std::string> listenHttp;
   std::optional<std::filesystem::path> data;
   std::optional<std::filesystem::path> config;
   std::optional<std::filesystem::path> staticDir;

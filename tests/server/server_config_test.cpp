@@ -25,17 +25,21 @@ TEST(ServerConfigTest, TheShippedSettingsLoadAndTheCommandLineWins) {
   const ServerConfig shipped = LoadServerConfig(PURSUIT_SERVER_SETTINGS, {}, HomeOnly);
   EXPECT_EQ(shipped.listenAddress, "127.0.0.1");
   EXPECT_EQ(shipped.listenPort, 8443);
+  EXPECT_EQ(shipped.httpAddress, "");  // no plain-HTTP listener unless asked for
   EXPECT_EQ(shipped.dataDir, "/home/fox/.local/share/pursuit");
   EXPECT_EQ(shipped.clientConfig.filename(), "client.json");
   EXPECT_TRUE(std::filesystem::exists(shipped.clientConfig));
   EXPECT_EQ(shipped.rules.catchDistance, 15);
   EXPECT_EQ(shipped.rules.minClientVersion, "1.03");
 
-  const CommandLine line = ParseCommandLine(
-      {"--listen", "[::1]:9000", "--data", "/srv/p", "--cert", "/c.pem", "--key", "/k.pem"});
+  const CommandLine line =
+      ParseCommandLine({"--listen", "[::1]:9000", "--data", "/srv/p", "--cert", "/c.pem", "--key",
+                        "/k.pem", "--listen-http", "0.0.0.0:80"});
   const ServerConfig c = LoadServerConfig(PURSUIT_SERVER_SETTINGS, line, NoEnvironment);
   EXPECT_EQ(c.listenAddress, "::1");
   EXPECT_EQ(c.listenPort, 9000);
+  EXPECT_EQ(c.httpAddress, "0.0.0.0");
+  EXPECT_EQ(c.httpPort, 80);
   EXPECT_EQ(c.dataDir, "/srv/p");
   EXPECT_EQ(c.certFile, "/c.pem");
   EXPECT_EQ(c.database, "sqlite:pursuit.db");
@@ -60,7 +64,8 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
                                              {"--listen"},
                                              {"--cert", "/c.pem"},
                                              {"--listen", "localhost"},
-                                             {"--listen", "1.2.3.4:99999"}}) {
+                                             {"--listen", "1.2.3.4:99999"},
+                                             {"--listen-http", "80"}}) {
     EXPECT_THROW(
         {
           const CommandLine line = ParseCommandLine(args);
