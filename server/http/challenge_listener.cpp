@@ -1,6 +1,7 @@
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp uses std::exchange
 
 #include "http/challenge_listener.h"
+#include "http/listening_socket.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,19 +151,7 @@ ChallengeListener::ChallengeListener(const std::string& address, unsigned short 
     : impl_(std::make_unique<Impl>()) {
   impl_->webroot = std::move(webroot);
   impl_->httpsOrigin = std::move(httpsOrigin);
-  beast::error_code ec;
-  const auto ip = asio::ip::make_address(address, ec);
-  if (ec)
-    throw std::runtime_error("HTTP listen address " + address + ": " + ec.message());
-  const tcp::endpoint endpoint(ip, port);
-  auto& acceptor = impl_->acceptor;
-  acceptor.open(endpoint.protocol());
-  acceptor.set_option(asio::socket_base::reuse_address(true));
-  acceptor.bind(endpoint, ec);
-  if (ec)
-    throw std::runtime_error("listening for HTTP on " + address + ":" + std::to_string(port) +
-                             ": " + ec.message());
-  acceptor.listen(asio::socket_base::max_listen_connections);
+  ListenOn(impl_->acceptor, address, port);
   asio::co_spawn(impl_->io, impl_->Listen(), asio::detached);
   impl_->thread = std::thread([this] { impl_->io.run(); });
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "http/api_router.h"
+#include "http/listening_socket.h"
 #include "http/server_certificate.h"
 
 namespace pursuit {
@@ -233,20 +234,7 @@ HttpsServer::HttpsServer(const std::string& address, unsigned short port,
   impl_->certFile = certFile;
   impl_->keyFile = keyFile;
   impl_->tls = LoadServerCertificate(certFile, keyFile);
-  beast::error_code ec;
-
-  const auto ip = asio::ip::make_address(address, ec);
-  if (ec)
-    throw std::runtime_error("listen address " + address + ": " + ec.message());
-  const tcp::endpoint endpoint(ip, port);
-  auto& acceptor = impl_->acceptor;
-  acceptor.open(endpoint.protocol());
-  acceptor.set_option(asio::socket_base::reuse_address(true));
-  acceptor.bind(endpoint, ec);
-  if (ec)
-    throw std::runtime_error("listening on " + address + ":" + std::to_string(port) + ": " +
-                             ec.message());
-  acceptor.listen(asio::socket_base::max_listen_connections);
+  ListenOn(impl_->acceptor, address, port);
   impl_->signals.async_wait([this](const beast::error_code& error, int) {
     if (!error)
       impl_->Stop();
