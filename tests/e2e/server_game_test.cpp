@@ -2,8 +2,10 @@
 // three players create, join by code and through the nearby list, choose the Outlaw, start,
 // see reveals, a bomb and a ping, and end with a catch; and a game that goes on after the
 // server is killed and started again.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "engine_harness.h"
 #include "headless_process.h"
 #include "server_process.h"
@@ -225,6 +228,58 @@ class ServerGameTest : public ::testing::Test {
     return s + kEndScreen;
   }
 
+  struct RawAnswer {
+    long status = 0;
+    std::string contentEncoding;
+    std::string body;  // as sent, not decoded
+  };
+  // One GET of the backend's own function, as a client that takes these encodings asks it.
+  RawAnswer Ask(const std::string& functionAndQuery, const std::string& acceptEncoding) {
+    const std::string base = json::parse(testing::ReadFile(server.clientConfig()))["baseUrl"];
+    const std::string url = base + "/" + functionAndQuery;
+    RawAnswer r;
+    CURL* curl = curl_easy_init();
+    curl_slist* headers =
+        curl_slist_append(nullptr, ("Accept-Encoding: " + acceptEncoding).c_str());
+    const auto collect = +[](char* data, size_t size, size_t n, void* out) {
+      static_cast<std::string*>(out)->append(data, size * n);
+      return size * n;
+    };
+    std::string head;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, (dir.path() / "data" / "cert.pem").c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << url;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    const auto at = head.find("Content-Encoding: ");
+    if (at != std::string::npos)
+      r.contentEncoding = head.substr(at + 18, head.find('\r', at) - at - 18);
+    return r;
+  }
+
+  static std::string Gunzipped(const std::string& gz) {
+    z_stream z{};
+    std::string out(4 << 20, '\0');
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+      return "";
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+    z.avail_in = static_cast<uInt>(gz.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool whole = inflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(whole ? z.total_out : 0);
+    inflateEnd(&z);
+    return out;
+  }
+
   std::string CodeOfTheGame() {
     if (!WaitFor("SELECT COUNT(*) FROM players", "1", 60))
       return "";
@@ -315,6 +370,23 @@ TEST_F(ServerGameTest, ThreePlayersPlayAWholeGameToTheCatch) {
   ASSERT_TRUE(won);
   EXPECT_EQ((*won)["text"], "1/1");
   EXPECT_EQ(Query("SELECT status || winner_team FROM games"), "2bountyHunters");
+
+  // The end's paths, one of the large answers, as the server sends them: gzipped to a client
+  // that takes gzip (the players above asked so through libcurl and drew them), as they are to
+  // one that does not; the small status poll as it is either way.
+  const std::string game = Query("SELECT id FROM games");
+  const RawAnswer plain = Ask("GetPlayerData?gameId=" + game + "&trace=1", "identity");
+  const RawAnswer gzipped = Ask("GetPlayerData?gameId=" + game + "&trace=1", "gzip, br");
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.contentEncoding, "");
+  EXPECT_GT(plain.body.size(), 1024u);
+  EXPECT_EQ(gzipped.status, 200);
+  EXPECT_EQ(gzipped.contentEncoding, "gzip");
+  EXPECT_LT(gzipped.body.size(), plain.body.size() / 2);
+  EXPECT_EQ(Gunzipped(gzipped.body), plain.body);
+  const RawAnswer status = Ask("GetGameStatus?gameId=" + game, "gzip, br");
+  EXPECT_EQ(status.contentEncoding, "");
+  EXPECT_EQ(status.body, "\"2\"");
 }
 
 // Bob's points: those packed in his row and those of the chunks his row leads back through.
