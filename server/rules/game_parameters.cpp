@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "protocol/game_parameter_ranges.h"
 #include "protocol/number_format.h"
 #include "rules/argument_checks.h"
 #include "rules/request_refused.h"
@@ -36,22 +37,25 @@ GameParameters CheckGameParameters(const StringMap& body) {
     return *value;
   };
 
+  // Within the ranges the create screen lets through.
+  const auto number = [&](const char* key) {
+    const ParameterRange& range = GameParameterRange(key);
+    return CheckNumber(key, get(key), range.min, range.max);
+  };
+
   GameParameters p;
   GameSettings& s = p.settings;
-  s.revealTime = CheckNumber("paramRevealTime", get("paramRevealTime"), 1, 3600);
-  s.maxGameTime = CheckNumber("paramMaxGameTime", get("paramMaxGameTime"), 1, 86400);
+  s.revealTime = number("paramRevealTime");
+  s.maxGameTime = number("paramMaxGameTime");
   // The game scene reads the radius and the head start as whole numbers.
-  s.radius = static_cast<std::int32_t>(
-      std::lround(CheckNumber("paramGameRadius", get("paramGameRadius"), 10, 100000)));
-  s.maxPlayers = static_cast<std::int32_t>(
-      std::lround(CheckNumber("paramMaxPlayers", get("paramMaxPlayers"), 1, 8)));
+  s.radius = static_cast<std::int32_t>(std::lround(number("paramGameRadius")));
+  s.maxPlayers = static_cast<std::int32_t>(std::lround(number("paramMaxPlayers")));
   const std::string mode = CheckShortText("paramGameMode", get("paramGameMode"));
-  s.headStart = static_cast<std::int32_t>(
-      std::lround(CheckNumber("paramHeadStart", get("paramHeadStart"), 0, 3600)));
-  s.centerLat = CheckNumber("paramCenterLat", get("paramCenterLat"), -90, 90);
-  s.centerLong = CheckNumber("paramCenterLong", get("paramCenterLong"), -180, 180);
-  s.centerX = CheckNumber("paramCenterX", get("paramCenterX"), -1e8, 1e8);
-  s.centerY = CheckNumber("paramCenterY", get("paramCenterY"), -1e8, 1e8);
+  s.headStart = static_cast<std::int32_t>(std::lround(number("paramHeadStart")));
+  s.centerLat = number("paramCenterLat");
+  s.centerLong = number("paramCenterLong");
+  s.centerX = number("paramCenterX");
+  s.centerY = number("paramCenterY");
   p.createdByName = CheckBase64Name("paramCreatedBy", get("paramCreatedBy"));
 
   p.stored.Set("paramRevealTime", Plain(s.revealTime));

@@ -8,6 +8,7 @@
 #include "game/client_script.h"
 #include "loading/scene_loader.h"
 #include "location/gps.h"
+#include "menu/decimal_range_validator.h"
 #include "menu/menu_group.h"
 #include "menu/players_joined_script.h"
 #include "menu/session.h"
@@ -230,11 +231,11 @@ void MenuScript::MenuCreateLobbyClicked() {
   const char separator = engine().device().DecimalSeparator();
   auto text = [](const InputField* f) { return f ? f->text() : std::string(); };
   // The field's validator takes either separator; so does the creation.
-  const std::optional<double> minutes = ParseEitherDecimal(text(ParamMaxGameTimeControl));
-  if (!minutes)
+  const std::optional<float> seconds =
+      DecimalRangeValidator::SentValue(text(ParamMaxGameTimeControl), kSecondsPerMinute);
+  if (!seconds)
     return;
-  const float seconds = static_cast<float>(*minutes) * 60.0f;
-  const std::string maxGameTime = FormatGeneral(seconds, 7, separator);
+  const std::string maxGameTime = FormatGeneral(*seconds, 7, separator);
 
   session().gameParameters = defaultParams;
   const std::pair<const char*, std::string> typed[] = {

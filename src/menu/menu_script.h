@@ -39,6 +39,8 @@ class MenuScript : public Component {
   static constexpr float kMapScale = 0.01f;
   // The device name is cut to this many UTF-16 code units to make the first nickname.
   static constexpr std::size_t kNickLength = 14;
+  // The create screen takes the game length in minutes; the backend takes seconds.
+  static constexpr float kSecondsPerMinute = 60;
 
   float interval = 1;  // seconds
   // The background map, on the scene object "Map".

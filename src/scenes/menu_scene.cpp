@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "menu/decimal_range_validator.h"
 #include "menu/device_id_label.h"
 #include "menu/join_link_script.h"
 #include "menu/menu_group.h"
@@ -17,6 +19,7 @@
 #include "platform/map_view.h"
 #include "platform/vertical_layout.h"
 #include "protocol/client_config.h"
+#include "protocol/game_parameter_ranges.h"
 #include "scenes/ui_factory.h"
 #include "settings/player_pref_toggle_initializer.h"
 #include "settings/preference_keys.h"
@@ -58,20 +61,22 @@ void Caption(GameObject& screen, const std::string& field, const std::string& te
   Place(caption.gameObject(), Row(row), {900, 40}, {0, 72});
 }
 
-// A number field whose typing the validator checks; a rejected text is undone.
+// A number field whose typing the validators check; a rejected text is undone.
 InputField& NumberField(GameObject& screen, const std::string& name, const std::string& caption,
-                        int row, std::shared_ptr<const TextValidator> validator) {
+                        int row, const TextValidatorList& validators) {
   Caption(screen, name, caption, row);
   InputField& field = MakeInputField(screen, name, "", Row(row), kField);
   // Digits and a decimal separator, either a point or a comma.
   field.keyboard = InputField::Keyboard::Decimal;
-  field.gameObject().AddComponent<TextValidatorComponent>().textValidators->push_back(
-      std::move(validator));
+  *field.gameObject().AddComponent<TextValidatorComponent>().textValidators = validators;
   return field;
 }
 
-std::shared_ptr<const TextValidator> WholeNumbers(std::int32_t low, std::int32_t high) {
-  return std::make_shared<RangeValidator>(low, high);
+// A whole-number parameter's field takes the backend's range for it.
+TextValidatorList WholeNumbers(std::string_view key) {
+  const ParameterRange& range = GameParameterRange(key);
+  return {std::make_shared<RangeValidator>(static_cast<std::int32_t>(range.min),
+                                           static_cast<std::int32_t>(range.max))};
 }
 
 InputField& NickField(GameObject& screen, const std::string& name, int row,
@@ -263,16 +268,21 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   menu.menuCreate = &create;
   menu.NameFieldGameCreate =
       &NickField(create, "NameFieldGameCreate", 1, [&menu] { menu.OnNickChangedGameCreate(); });
-  menu.ParamRevealTimeControl = &NumberField(create, "ParamRevealTimeControl",
-                                             "Seconds between reveals", 3, WholeNumbers(10, 3600));
+  menu.ParamRevealTimeControl =
+      &NumberField(create, "ParamRevealTimeControl", "Seconds between reveals", 3,
+                   WholeNumbers("paramRevealTime"));
+  // Minutes may have a fraction, written with the device's decimal separator; the seconds they
+  // make must be in the backend's range.
+  const ParameterRange& gameTime = GameParameterRange("paramMaxGameTime");
   menu.ParamMaxGameTimeControl =
-      // Minutes may have a fraction, written with the device's decimal separator.
       &NumberField(create, "ParamMaxGameTimeControl", "Game length in minutes", 4,
-                   std::make_shared<RegexValidator>("^[0-9]{1,3}([.,][0-9]{1,2})?$"));
+                   {std::make_shared<RegexValidator>("^[0-9]{1,4}([.,][0-9]{1,2})?$"),
+                    std::make_shared<DecimalRangeValidator>(gameTime.min, gameTime.max,
+                                                            MenuScript::kSecondsPerMinute)});
   menu.ParamGameRadiusControl = &NumberField(create, "ParamGameRadiusControl", "Radius in metres",
-                                             5, WholeNumbers(50, 20000));
-  menu.ParamHeadStartControl = &NumberField(create, "ParamHeadStartControl",
-                                            "Head start in seconds", 6, WholeNumbers(0, 3600));
+                                             5, WholeNumbers("paramGameRadius"));
+  menu.ParamHeadStartControl = &NumberField(
+      create, "ParamHeadStartControl", "Head start in seconds", 6, WholeNumbers("paramHeadStart"));
   Action(create, "MenuCreateLobby", "Create", 8, [&menu] { menu.MenuCreateLobbyClicked(); });
   Action(create, "ButtonCancelCreateLobby", "Cancel", 9,
          [&menu] { menu.ButtonCancelCreateLobbyClicked(); });

@@ -1,7 +1,7 @@
 // Whole games of real pursuit-headless players against the real pursuit-server over TLS:
 // three players create, join by code and through the nearby list, choose the Outlaw, start,
-// see reveals, a bomb and a ping, and end with a catch; and a game that goes on after the
-// server is killed and started again.
+// see reveals, a bomb and a ping, and end with a catch; a game that goes on after the server is
+// killed and started again; and a create screen that lets through only what the server takes.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -419,6 +419,57 @@ TEST_F(ServerGameTest, AGameGoesOnAfterTheServerIsKilledAndStartedAgain) {
   const std::string after = Query(kBobsPoints);
   EXPECT_GT(std::stoi(after), std::stoi(before));
   EXPECT_EQ(Query("SELECT status || winner_team FROM games"), "2bountyHunters");
+}
+
+// Each field of the create screen at and past the server's ranges: what the screen lets through
+// the server creates; what the server would refuse, the screen refuses first.
+TEST_F(ServerGameTest, TheCreateScreenLetsThroughWhatTheServerTakes) {
+  const char* const refusedGameLengths[] = {"0", "0.01", "1441"};
+  // Typed in the reveal, game length, radius and head start fields, then what they show.
+  struct Creation {
+    const char* typed[4];
+    const char* shown[4];
+    const char* stored;  // reveal, game time, radius, head start as SQLite shows them
+  };
+  const Creation creations[] = {
+      {{"0", "0.02", "5", "-5"}, {"1", "0.02", "10", "0"}, "1.0 1.2 10 0"},
+      {{"99999", "1440", "200000", "99999"},
+       {"3600", "1440", "100000", "3600"},
+       "3600.0 86400.0 100000 3600"},
+  };
+  const char* const fields[] = {"ParamRevealTimeControl", "ParamMaxGameTimeControl",
+                                "ParamGameRadiusControl", "ParamHeadStartControl"};
+  std::string script = Gps(kSouthLat, kStartLon) + "ready MenuCreateGame 20\n";
+  // A refused game length puts the field back to the last one taken: the default 15 minutes.
+  for (const char* length : refusedGameLengths)
+    script += std::string("tap MenuCreateGame\ntype ParamMaxGameTimeControl ") + length +
+              "\nexpect ParamMaxGameTimeControl 15\ntap ButtonCancelCreateLobby\n";
+  for (const Creation& c : creations) {
+    script += "tap MenuCreateGame\n";
+    for (int i = 0; i < 4; ++i)
+      script += std::string("type ") + fields[i] + " " + c.typed[i] + "\n";
+    for (int i = 0; i < 4; ++i)
+      script += std::string("expect ") + fields[i] + " " + c.shown[i] + "\n";
+    script +=
+        "tap MenuCreateLobby\nuntil StartButton 30\ndump JoinCodeControl\n"
+        "tap ButtonBackFromLobby\n";
+  }
+  const RunResult r = Start("Ann", script).get();
+  ASSERT_EQ(r.status, 0) << r.err << server.log();
+
+  const auto dumps = Dumps(r);
+  ASSERT_EQ(dumps.size(), std::size(creations));
+  for (const auto& dump : dumps) {
+    const std::string code = dump.at(0)["text"];
+    EXPECT_TRUE(code.size() == 11 && code.starts_with("Code: ")) << code;
+  }
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM games"), "2");
+  for (const Creation& c : creations)
+    EXPECT_EQ(Query(std::string("SELECT COUNT(*) FROM games WHERE reveal_time || ' ' || "
+                                "max_game_time || ' ' || radius || ' ' || head_start = '") +
+                    c.stored + "'"),
+              "1")
+        << c.stored;
 }
 
 }  // namespace
