@@ -131,17 +131,24 @@ TEST_F(PingManagerTest, EachPingShowsOnceInItsSendersColourForFifteenSeconds) {
 
 TEST_F(PingManagerTest, TheOutlawNeitherSeesNorMarksPingsDuringTheGame) {
   OwnMarker(PlayerType::outlaw);
-  Session::Of(h.engine()).startTime = h.clock().UtcNow() - 899s;
-  manager->SpawnPings(std::vector<Ping>{MakePing("friend", 1)});
-  Tap({500, 1000});
-  EXPECT_TRUE(Markers().empty());
-  EXPECT_TRUE(manager->spawnedPings.empty());
-  EXPECT_FALSE(menuObject->activeSelf());
-  Session::Of(h.engine()).startTime = h.clock().UtcNow() - 901s;
-  manager->SpawnPings(std::vector<Ping>{MakePing("friend", 1)});
-  EXPECT_EQ(Markers().size(), 1u);
-  Tap({500, 1000});
-  EXPECT_TRUE(menuObject->activeSelf());
+  // The game length as the creator's device wrote it: with a decimal comma too.
+  const std::pair<const char*, std::uint8_t> lengths[] = {{"900", 1}, {"899,5", 2}};
+  for (const auto& [length, tag] : lengths) {
+    SCOPED_TRACE(length);
+    Session::Of(h.engine()).parameters->Set("paramMaxGameTime", length);
+    menuObject->SetActive(false);
+    const std::size_t shown = Markers().size();
+    Session::Of(h.engine()).startTime = h.clock().UtcNow() - 899s;
+    manager->SpawnPings(std::vector<Ping>{MakePing("friend", tag)});
+    Tap({500, 1000});
+    EXPECT_EQ(Markers().size(), shown);
+    EXPECT_FALSE(menuObject->activeSelf());
+    Session::Of(h.engine()).startTime = h.clock().UtcNow() - 901s;
+    manager->SpawnPings(std::vector<Ping>{MakePing("friend", tag)});
+    EXPECT_EQ(Markers().size(), shown + 1);
+    Tap({500, 1000});
+    EXPECT_TRUE(menuObject->activeSelf());
+  }
 }
 
 TEST_F(PingManagerTest, WithoutTheGameLengthNothingOpensOrShows) {

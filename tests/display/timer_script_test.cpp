@@ -72,6 +72,12 @@ TEST_F(TimerScriptTest, ShortRevealPeriodAndFractionalPeriods) {
   Parameters("10", "2.5");
   At(10);
   EXPECT_EQ(timer->GetText()->text, "2.5s");
+  // Written by a creator whose device uses a decimal comma.
+  Parameters("20,5", "3,5");
+  At(0);
+  EXPECT_EQ(timer->GetText()->text, "20.5s");
+  At(20.5);
+  EXPECT_EQ(timer->GetText()->text, "3.5s");
 }
 
 TEST_F(TimerScriptTest, KeepsTheSceneDisplayUntilItCanCount) {

@@ -110,8 +110,14 @@ TEST_F(ClientScriptTest, AStallAcrossTwoPeriodsSendsOneCycle) {
   EXPECT_EQ(backend.Count("GetItems"), before + 1);
 }
 
-TEST_F(ClientScriptTest, HuntersSeeTheOutlawOnlyAtReveals) {
-  backend.Answer("GetParameters", kParameters);
+// The reveal time as the creator's device wrote it, with a decimal point or comma.
+class RevealTimeTest : public ClientScriptTest,
+                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RevealTimeTest, HuntersSeeTheOutlawOnlyAtReveals) {
+  backend.Answer("GetParameters", std::string(R"({"paramHeadStart":"120","paramRevealTime":")") +
+                                      GetParam() +
+                                      R"(","paramMaxGameTime":"900","paramGameRadius":"500"})");
   LoadGame([](ClientScript& c) { c.interval = 1000; });
   ASSERT_TRUE(Settle());
   // H = 120, R = 60: answers at E = 100, 119, 120, 150, 179, 180.
@@ -144,6 +150,8 @@ TEST_F(ClientScriptTest, HuntersSeeTheOutlawOnlyAtReveals) {
   }
   EXPECT_EQ(client->lastTime, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(PointAndComma, RevealTimeTest, ::testing::Values("60", "60,0"));
 
 // "0" is a reveal time a creator can type: after the head start every answer reveals.
 TEST_F(ClientScriptTest, ARevealTimeOfZeroRevealsEveryAnswerAfterTheHeadStart) {
