@@ -363,7 +363,8 @@ void ScriptRunner::AddBuiltins() {
       [](const ScriptLine& l) {
         if (auto p = NeedWords(l, 1, 2, "ready NAME [TIMEOUT]"))
           return p;
-        return NeedNumbers(l, 1, "ready NAME [TIMEOUT]");
+        // The same bound as until's, or a control that never comes up would hold the run.
+        return l.words.size() > 1 ? NeedSeconds(l.words[1], "ready NAME [TIMEOUT]") : std::nullopt;
       },
       [this](const ScriptLine& l) {
         Ready(l.words[0], l.words.size() > 1 ? *Number(l.words[1]) : kDefaultUntilTimeout);
