@@ -153,7 +153,7 @@ TEST_P(RevealTimeTest, HuntersSeeTheOutlawOnlyAtReveals) {
 
 INSTANTIATE_TEST_SUITE_P(PointAndComma, RevealTimeTest, ::testing::Values("60", "60,0"));
 
-// "0" is a reveal time a creator can type: after the head start every answer reveals.
+// A reveal time of "0" from the backend: after the head start every answer reveals.
 TEST_F(ClientScriptTest, ARevealTimeOfZeroRevealsEveryAnswerAfterTheHeadStart) {
   backend.Answer("GetParameters", R"({"paramHeadStart":"120","paramRevealTime":"0",)"
                                   R"("paramMaxGameTime":"900","paramGameRadius":"500"})");
