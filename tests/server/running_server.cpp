@@ -56,8 +56,12 @@ bool RunningServer::LogShows(const std::string& text) {
   return false;
 }
 
-void RunningServer::Hangup() {
+void RunningServer::MarkLog() {
   logSeen_ = ReadFile(err_).size();
+}
+
+void RunningServer::Hangup() {
+  MarkLog();
   ::kill(process_.pid(), SIGHUP);
 }
 

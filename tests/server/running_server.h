@@ -24,9 +24,11 @@ class RunningServer {
   std::optional<int> exitStatus() { return process_.Wait(std::chrono::seconds(20)); }
   unsigned short port() const { return port_; }
   std::string log() const;
-  // Waits until the log holds `text` after what it held before the last Hangup.
+  // Waits until the log holds `text` after what it held at the last MarkLog or Hangup.
   bool LogShows(const std::string& text);
+  void MarkLog();
   void Hangup();
+  pid_t pid() const { return process_.pid(); }
 
  private:
   std::filesystem::path out_, err_;
