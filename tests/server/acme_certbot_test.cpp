@@ -3,7 +3,10 @@
 // answering the challenge through the server's plain-HTTP listener, and the deploy hook from
 // contrib/ installing the pair and sending SIGHUP to the running server.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -140,6 +143,43 @@ TEST_F(AcmeCertbotTest, CertbotObtainsRenewsAndABrokenPairIsRefusedOnTheRunningS
   const auto after = TlsClient(At("root.pem")).Get(kName, server.port(), "/healthz");
   EXPECT_EQ(after.code, CURLE_OK) << curl_easy_strerror(after.code);
   EXPECT_EQ(after.leafPem, renewed);
+}
+
+// The hook writes as the server's user in that user's folder: a link planted there is
+// replaced, never followed, and the pair ends up the user's own, mode 0600.
+TEST(DeployHookTest, InstallsThePairAsTheServersUserAndSignalsTheServer) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "changing to another user needs root";
+  testing::TempDir dir;
+  const fs::path lineage = dir.path() / "live", data = dir.path() / "data";
+  fs::create_directories(lineage);
+  fs::create_directories(data);
+  std::ofstream(lineage / "fullchain.pem") << "chain\n";
+  std::ofstream(lineage / "privkey.pem") << "key\n";
+  std::ofstream(dir.path() / "precious") << "root's own\n";
+  fs::create_symlink(dir.path() / "precious", data / "cert.pem");
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_TRUE(nobody);
+  ASSERT_EQ(::chown(data.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+  ChildProcess server({"/bin/sleep", "60"}, dir.path() / "sleep.out", dir.path() / "sleep.err");
+  ::setenv("RENEWED_LINEAGE", lineage.c_str(), 1);
+  ChildProcess hook({std::string(PURSUIT_SOURCE_DIR) + "/contrib/pursuit-deploy-hook",
+                     data.string(), "nobody", std::to_string(server.pid())},
+                    dir.path() / "hook.out", dir.path() / "hook.err");
+  ASSERT_EQ(hook.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir.path() / "hook.err");
+  ::unsetenv("RENEWED_LINEAGE");
+  EXPECT_EQ(server.Wait(std::chrono::seconds(10)), std::nullopt);  // ended by its SIGHUP
+  EXPECT_EQ(ReadFile(dir.path() / "precious"), "root's own\n");
+  for (const auto& [file, text] : {std::pair{"cert.pem", "chain\n"}, {"key.pem", "key\n"}}) {
+    SCOPED_TRACE(file);
+    struct stat about {};
+    ASSERT_EQ(::lstat((data / file).c_str(), &about), 0);
+    EXPECT_TRUE(S_ISREG(about.st_mode));
+    EXPECT_EQ(about.st_uid, nobody->pw_uid);
+    EXPECT_EQ(about.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(data / file), text);
+  }
 }
 
 }  // namespace
