@@ -13,10 +13,13 @@
 #include "http/answer_compression.h"
 #include "http/api_router.h"
 #include "http/challenge_listener.h"
+#include "http/descriptor_limit.h"
 #include "http/https_server.h"
 #include "http/self_signed_certificate.h"
 #include "http/server_certificate.h"
 #include "http/static_files.h"
+#include "log/server_log.h"
+#include "log/server_totals.h"
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
 #include "server_config.h"
@@ -58,7 +61,8 @@ void CheckCertificate(const ServerConfig& c, const std::filesystem::path& cert,
   const bool own = c.certFile.empty();
   if (own && !std::filesystem::exists(cert) && !std::filesystem::exists(key)) {
     WriteSelfSignedCertificate(cert, key);
-    std::cerr << "pursuit-server: made a certificate for localhost in " << cert << "\n";
+    Log().Info("certificate made", "made a certificate for localhost in " + cert.string(),
+               {{"file", cert.string()}});
     return;
   }
   try {
@@ -68,7 +72,9 @@ void CheckCertificate(const ServerConfig& c, const std::filesystem::path& cert,
       throw SettingError(std::string(e.what()) +
                          "; it was given in the settings, so it is left as it is: put a usable "
                          "certificate and key there");
-    std::cerr << "pursuit-server: " << e.what() << "; making a new certificate for localhost\n";
+    Log().Info("certificate made",
+               std::string(e.what()) + "; making a new certificate for localhost",
+               {{"file", cert.string()}, {"reason", e.what()}});
     WriteSelfSignedCertificate(cert, key);
   }
 }
@@ -83,7 +89,14 @@ unsigned CoresAvailable() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Descriptors the server holds besides its connections: the database, its log, the files it
+// serves, the threads' wake-ups.
+constexpr std::uint64_t kDescriptorsBesideConnections = 64;
+
 int Serve(const ServerConfig& c) {
+  Log().SetFormat(ParseLogFormat(c.logFormat));
+  const auto started = std::chrono::steady_clock::now();
+  const DescriptorLimit limit = RaiseDescriptorLimit();
   std::filesystem::create_directories(c.dataDir);
   ::chmod(c.dataDir.c_str(), 0700);  // the key and every player's paths live here
   const ClientConfig client = LoadClientConfig(c.clientConfig);
@@ -141,25 +154,52 @@ int Serve(const ServerConfig& c) {
     std::filesystem::create_directories(c.dataDir / "acme");
     challenges.emplace(c.httpAddress, c.httpPort, c.dataDir / "acme",
                        "https://" + PublicAddress(c, port));
-    std::cout << "pursuit-server: listening on http://" << c.httpAddress << ":"
-              << challenges->port() << " for ACME challenges, in " << (c.dataDir / "acme").string()
-              << std::endl;
+    const std::string http = "http://" + c.httpAddress + ":" + std::to_string(challenges->port());
+    Log().Info("challenges",
+               "listening on " + http + " for ACME challenges, in " + (c.dataDir / "acme").string(),
+               {{"url", http}, {"webroot", (c.dataDir / "acme").string()}});
   }
 
   const auto cleanPaths = [&service] {
     if (const auto n = service.DeleteOldPaths())
-      std::cerr << "pursuit-server: forgot " << n << " path points of old games\n";
+      Log().Info("paths forgotten", "forgot " + std::to_string(n) + " path points of old games",
+                 {{"points", n}});
   };
   cleanPaths();
   server.Every(std::chrono::hours(1), cleanPaths);
 
-  std::cout << "pursuit-server: listening on https://" << c.listenAddress << ":" << port << " with "
-            << threads << " threads; data in " << c.dataDir.string() << "; database "
-            << RedactedDatabaseUrl(c.database) << "\n"
-            << "pursuit-server: client configuration " << (c.dataDir / "client.json").string()
-            << std::endl;
+  server.Every(std::chrono::minutes(1), [] { Totals().LogAndReset("minute"); });
+
+  const std::uint64_t connections =
+      limit.now > OpenDescriptors() + kDescriptorsBesideConnections
+          ? limit.now - OpenDescriptors() - kDescriptorsBesideConnections
+          : 0;
+  Log().Info("descriptors",
+             "descriptors: soft limit " + std::to_string(limit.before) + " raised to " +
+                 std::to_string(limit.now) + ", room for about " + std::to_string(connections) +
+                 " connections",
+             {{"limitFound", limit.before}, {"limit", limit.now}, {"connections", connections}});
+  const std::string url = "https://" + c.listenAddress + ":" + std::to_string(port);
+  const std::string database = RedactedDatabaseUrl(c.database);
+  Log().Info("started",
+             "listening on " + url + " with " + std::to_string(threads) + " threads; data in " +
+                 c.dataDir.string() + "; database " + database,
+             {{"url", url},
+              {"threads", threads},
+              {"readThreads", c.readThreads},
+              {"writeThreads", c.writeThreads},
+              {"dataDir", c.dataDir.string()},
+              {"database", database},
+              {"staticDir", c.staticDir.string()}});
+  Log().Info("client configuration", "client configuration " + (c.dataDir / "client.json").string(),
+             {{"file", (c.dataDir / "client.json").string()}});
   server.Run(threads, c.readThreads, c.writeThreads);
-  std::cerr << "pursuit-server: stopped\n";
+  Totals().LogAndReset("part minute");
+  Log().FlushRepeats(true);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  Log().Info("stopped", "stopped after " + std::to_string(seconds) + " s", {{"seconds", seconds}});
   return 0;
 }
 

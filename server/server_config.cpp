@@ -181,7 +181,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   OnlyKeys(doc, w,
            {"listen", "listenHttp", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
             "publicAddress", "database", "sqliteSynchronous", "threads", "readThreads",
-            "writeThreads", "minClientVersion", "rules"});
+            "writeThreads", "logFormat", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -197,6 +197,9 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
+  c.logFormat = Text(doc, w, "logFormat");
+  if (c.logFormat != "text" && c.logFormat != "json")
+    Fail(w + "logFormat: \"text\" or \"json\"");
   c.threads = static_cast<unsigned>(Whole(doc, w, "threads", 0, 1024));
   c.readThreads = static_cast<unsigned>(Whole(doc, w, "readThreads", 1, 1024));
   c.writeThreads = static_cast<unsigned>(Whole(doc, w, "writeThreads", 1, 4096));

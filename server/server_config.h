@@ -33,6 +33,7 @@ struct ServerConfig {
   // write holds its thread until its commit is on disk, and the waiting writes share a commit.
   unsigned readThreads = 16;
   unsigned writeThreads = 256;
+  std::string logFormat = "text";  // or "json": one object a line, for log collectors
   RuleSettings rules;
 };
 

@@ -42,7 +42,7 @@ StringMap ParametersBody(const std::string& body) {
   StringMap map;
   for (const auto& [key, value] : doc.items()) {
     if (!value.is_string())
-      throw BadRequest("body: " + key + ": expected a string");
+      throw BadRequest("body: " + QuotedForRefusal(key) + ": expected a string");
     map.Set(key, value.get<std::string>());
   }
   return map;

@@ -2,13 +2,14 @@
 
 #include "http/https_server.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -16,7 +17,11 @@
 
 #include "http/api_router.h"
 #include "http/listening_socket.h"
+#include "http/open_connections.h"
+#include "http/request_parsing.h"
 #include "http/server_certificate.h"
+#include "log/server_log.h"
+#include "log/server_totals.h"
 
 namespace pursuit {
 namespace {
@@ -34,6 +39,12 @@ constexpr auto kWriteTimeout = 30s;
 // After refusing a body that is too large: how long and how much of the rest is still taken in.
 constexpr auto kDrainTimeout = 2s;
 constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+// Out of descriptors: how many idle connections are closed, and how long accepting pauses, before
+// the next try; a retry at once would only spin on the same failure.
+constexpr std::size_t kClosedAtLimit = 8;
+constexpr auto kAcceptPause = 50ms;
+// After this many connections fewer than at the peak, the freed memory goes back to the system.
+constexpr std::size_t kDropBeforeTrim = 256;
 
 http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
                                              bool head) {
@@ -53,8 +64,11 @@ HttpAnswer RunHandler(const HttpsServer::Handler& handler, const HttpQuery& quer
   try {
     return handler(query);
   } catch (const std::exception& e) {
-    std::cerr << "pursuit-server: " << query.method << " " << query.target.substr(0, 200) << ": "
-              << e.what() << "\n";
+    // The function and the error only: the query holds players' ids and positions.
+    const std::string_view target = query.target;
+    const std::string function(target.substr(0, std::min<std::size_t>(target.find('?'), 100)));
+    Log().Error("handler error", query.method + " " + function + ": " + e.what(),
+                {{"method", query.method}, {"function", function}, {"error", e.what()}});
     return HttpAnswer::Text(500, "internal error");
   }
 }
@@ -93,27 +107,78 @@ asio::awaitable<void> DrainBriefly(beast::ssl_stream<beast::tcp_stream>& stream)
   }
 }
 
+// A connection as the registry of open connections sees it: counted while it lives, and listed as
+// idle while it waits for its peer, so that it can be closed from the accepting thread. The close
+// runs on the connection's own thread, which alone touches the stream.
+class HeldConnection {
+ public:
+  HeldConnection(OpenConnections& connections, beast::tcp_stream& stream)
+      : connections_(connections), stream_(std::make_shared<beast::tcp_stream*>(&stream)) {
+    connections_.Opened();
+  }
+  ~HeldConnection() {
+    Busy();
+    *stream_ = nullptr;
+    connections_.Closed();
+  }
+  HeldConnection(const HeldConnection&) = delete;
+  HeldConnection& operator=(const HeldConnection&) = delete;
+
+  void Idle() {
+    auto executor = (*stream_)->get_executor();
+    ticket_ = connections_.Idle([stream = stream_, executor] {
+      asio::post(executor, [stream] {
+        if (*stream)
+          (*stream)->close();
+      });
+    });
+  }
+  void Busy() {
+    if (ticket_)
+      connections_.Busy(*std::exchange(ticket_, std::nullopt));
+  }
+
+ private:
+  OpenConnections& connections_;
+  std::shared_ptr<beast::tcp_stream*> stream_;  // cleared when the connection ends
+  std::optional<OpenConnections::Ticket> ticket_;
+};
+
 // `tls` is the context in use when the connection came: a reload gives later ones another.
 asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> tls,
-                              BlockingPools& pools, const HttpsServer::Handler& handler,
+                              BlockingPools& pools, OpenConnections& connections,
+                              const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& classify) {
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
+  HeldConnection held(connections, beast::get_lowest_layer(stream));
   beast::error_code ec;
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
+  held.Idle();
   co_await stream.async_handshake(ssl::stream_base::server,
                                   asio::redirect_error(asio::use_awaitable, ec));
+  held.Busy();
   if (ec)
     co_return;
   beast::flat_buffer buffer;
   for (;;) {
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(kMaxBodyBytes);
-    parser.header_limit(16 * 1024);
+    RequestParser parser;
+    LimitRequest(parser);
     beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
-    co_await http::async_read(stream, buffer, parser,
-                              asio::redirect_error(asio::use_awaitable, ec));
-    if (ec == http::error::body_limit) {
-      auto res = ToResponse(HttpAnswer::Text(413, "body too large"), 11, false, false);
+    held.Idle();
+    co_await http::async_read_header(stream, buffer, parser,
+                                     asio::redirect_error(asio::use_awaitable, ec));
+    held.Busy();
+    std::optional<HttpAnswer> refusal;
+    if (!ec)
+      refusal = RefusalOfHead(parser);
+    if (!ec && !refusal)
+      co_await http::async_read(stream, buffer, parser,
+                                asio::redirect_error(asio::use_awaitable, ec));
+    if (ec)
+      refusal = RefusalOfReadError(ec, parser);
+    if (refusal) {
+      // Said before closing, as the client cannot tell where this request ended.
+      auto res = ToResponse(std::move(*refusal), 11, false, false);
       beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
       co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
       if (!ec)
@@ -123,9 +188,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
     if (ec)
       break;
     auto& req = parser.get();
-    HttpQuery query{std::string(req.method_string()), std::string(req.target()),
-                    std::move(req.body()), std::string(req[http::field::accept_encoding]),
-                    std::string(req[http::field::if_none_match])};
+    HttpQuery query = QueryOf(req);
     HttpAnswer answer;
     switch (classify(query)) {
       case HttpsServer::RunOn::networkThread:
@@ -138,12 +201,18 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
         answer = co_await OnPool(pools.writes, handler, query);
         break;
     }
+    ++Totals().requests;
+    if (answer.status == 500)
+      ++Totals().failures;
     auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
                           req.method() == http::verb::head);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !res.keep_alive())
       break;
+    // An idle connection holds no buffer: with thousands of them, each would keep its largest.
+    if (buffer.size() == 0)
+      buffer.shrink_to_fit();
   }
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
@@ -156,6 +225,8 @@ struct HttpsServer::Impl {
   // timers. Each further network thread has one of its own (`more`, made by Run): a connection
   // lives on one thread, so its handlers never run side by side and need no strand, and no two
   // network threads contend for one queue of handlers.
+  // First, so that it outlives every connection, whichever context ends it.
+  OpenConnections connections;
   asio::io_context io{1};
   // Read and replaced on `io` alone (by Listen and on SIGHUP), so it needs no lock.
   std::shared_ptr<ssl::context> tls;
@@ -171,6 +242,7 @@ struct HttpsServer::Impl {
   // Destroyed first: the connections on them refer to everything above.
   std::vector<std::unique_ptr<asio::io_context>> more;
   std::size_t taken = 0;
+  asio::steady_timer acceptPause{io};
 
   // Connections are dealt to the network threads in turn.
   asio::io_context& NextContext() {
@@ -185,11 +257,25 @@ struct HttpsServer::Impl {
           NextContext(), asio::redirect_error(asio::use_awaitable, ec));
       if (ec == asio::error::operation_aborted)
         co_return;
+      if (OutOfResources(ec)) {
+        // At the limit: the clients that wait idle the longest make room for the new ones.
+        const std::size_t closed = connections.CloseOldestIdle(kClosedAtLimit);
+        Log().Error(
+            "out of descriptors",
+            "accepting: " + ec.message() + "; closing the connections idle the longest and pausing",
+            {{"error", ec.message()}, {"closed", closed}, {"open", connections.open()}});
+        acceptPause.expires_after(kAcceptPause);
+        co_await acceptPause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        if (ec)
+          co_return;
+        continue;
+      }
       if (ec)
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor, Session(std::move(socket), tls, *pools, handler, classify),
+      asio::co_spawn(executor,
+                     Session(std::move(socket), tls, *pools, connections, handler, classify),
                      asio::detached);
     }
   }
@@ -202,18 +288,33 @@ struct HttpsServer::Impl {
         return;
       try {
         tls = LoadServerCertificate(certFile, keyFile);
-        std::cerr << "pursuit-server: reloaded the certificate " << certFile.string() << "\n";
+        Log().Info("certificate reloaded", "reloaded the certificate " + certFile.string(),
+                   {{"file", certFile.string()}});
       } catch (const CertificateError& e) {
-        std::cerr << "pursuit-server: kept the certificate in use: " << e.what() << "\n";
+        Log().Error("certificate kept", std::string("kept the certificate in use: ") + e.what());
       }
       AwaitReload();
     });
+  }
+
+  static bool OutOfResources(const beast::error_code& ec) {
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory ||
+           ec == beast::error_code(ENFILE, asio::error::get_system_category());
+  }
+
+  // After a flood of connections closes, the allocator keeps what they freed unless asked.
+  void GiveBackMemoryAfterDrop() {
+    const std::size_t open = connections.open();
+    if (connections.TakePeak() >= open + kDropBeforeTrim)
+      ::malloc_trim(0);
   }
 
   void Stop() {
     asio::post(io, [this] {
       beast::error_code ec;
       acceptor.close(ec);
+      acceptPause.cancel();
       signals.cancel(ec);
       reloads.cancel(ec);
       for (auto& t : timers)
@@ -241,6 +342,10 @@ HttpsServer::HttpsServer(const std::string& address, unsigned short port,
   });
   impl_->AwaitReload();
   asio::co_spawn(impl_->io, impl_->Listen(), asio::detached);
+  Every(std::chrono::seconds(1), [impl = impl_.get()] {
+    impl->GiveBackMemoryAfterDrop();
+    Log().FlushRepeats();
+  });
 }
 
 HttpsServer::~HttpsServer() = default;
@@ -267,7 +372,7 @@ void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task)
                 try {
                   task();
                 } catch (const std::exception& e) {
-                  std::cerr << "pursuit-server: scheduled task: " << e.what() << "\n";
+                  Log().Error("scheduled task", std::string("scheduled task: ") + e.what());
                 }
                 co_return;
               },

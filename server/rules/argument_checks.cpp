@@ -1,6 +1,7 @@
 #include "rules/argument_checks.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "protocol/number_format.h"
 #include "protocol/uuid.h"
@@ -73,6 +74,14 @@ std::string CheckShortText(std::string_view name, std::string_view text) {
     if (c < 0x20 || c > 0x7e)
       Refuse(name, "not printable text");
   return std::string(text);
+}
+
+std::string QuotedForRefusal(std::string_view text) {
+  const bool cut = text.size() > kMaxQuotedBytes;
+  // A cut through a UTF-8 sequence, or bytes that never were UTF-8, become U+FFFD.
+  const std::string quoted = nlohmann::json(std::string(text.substr(0, kMaxQuotedBytes)))
+                                 .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return cut ? quoted + "..." : quoted;
 }
 
 }  // namespace pursuit

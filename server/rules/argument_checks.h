@@ -24,4 +24,9 @@ std::string CheckBase64Name(std::string_view name, std::string_view text);
 // Printable ASCII, 1 to kMaxNameLength characters.
 std::string CheckShortText(std::string_view name, std::string_view text);
 
+// A client's text (a JSON key) as a refusal quotes it: a JSON string of its first
+// kMaxQuotedBytes bytes, "..." after it when cut, so that no new line or markup comes through.
+inline constexpr std::size_t kMaxQuotedBytes = 40;
+std::string QuotedForRefusal(std::string_view text);
+
 }  // namespace pursuit

@@ -28,7 +28,7 @@ GameParameters CheckGameParameters(const StringMap& body) {
     for (const char* k : kKeys)
       known = known || key == k;
     if (!known)
-      throw BadRequest("unknown game parameter " + key);
+      throw BadRequest("unknown game parameter " + QuotedForRefusal(key));
   }
   const auto get = [&](const char* key) -> const std::string& {
     const std::string* value = body.Find(key);

@@ -6,6 +6,7 @@
 
 #include "protocol/date_time.h"
 #include "rules/client_version.h"
+#include "rules/game_log.h"
 #include "rules/geo_distance.h"
 #include "rules/path_simplifier.h"
 #include "rules/request_refused.h"
@@ -45,6 +46,7 @@ void EndGame(StoreTransaction& t, GameRow& game, const std::vector<PlayerRow>& p
   game.winnerPlayer = catcher;
   game.endedAt = at;
   t.UpdateGame(game);
+  NoteGameEnded(game, players.size());
   for (const auto& p : players)
     t.AddStats(p.playerId, StatsOfGame(game, p));
 }
@@ -77,6 +79,17 @@ Player ToWire(const GameRow& game, const PlayerRow& p, UtcInstant now, const Rul
 GameService::GameService(Store& store, RuleSettings rules, Now now, IdSource& ids)
     : store_(store), rules_(std::move(rules)), now_(std::move(now)), ids_(ids) {}
 
+void GameService::Write(const Store::Work& work) {
+  std::vector<EndedGame> ended;
+  store_.Write([&](StoreTransaction& t) {
+    ended.clear();  // a write tried again notes its ends again
+    const GameEndsNoted noting(ended);
+    work(t);
+  });
+  for (const auto& e : ended)
+    LogGameEnded(e);
+}
+
 GameService::GameView GameService::LockView(StoreTransaction& t, const std::string& gameId) {
   auto game = t.LockGame(gameId);
   if (!game)
@@ -92,6 +105,7 @@ bool GameService::SettleLocked(StoreTransaction& t, GameView& view, UtcInstant n
     game.status = GameStatus::over;
     game.endedAt = After(game.createdAt, rules_.lobbyExpiry);
     t.UpdateGame(game);
+    NoteGameEnded(game, view.players.size());
     return true;
   }
   if (game.status != GameStatus::playing)
@@ -111,7 +125,7 @@ GameState GameService::Settled(const std::string& gameId, UtcInstant now, bool w
                    (state->game.status == GameStatus::playing &&
                     OutcomeAt(state->game, state->players, now, rules_));
   if (due) {
-    store_.Write([&](StoreTransaction& t) {
+    Write([&](StoreTransaction& t) {
       GameView view = LockView(t, gameId);
       SettleLocked(t, view, now);
       state->game = std::move(view.game);
@@ -135,8 +149,10 @@ GameCreatedResponse GameService::CreateNewGame(const std::string& playerId,
                                                const GameParameters& params) {
   const UtcInstant now = now_();
   GameCreatedResponse answer{std::string(), std::string(), false};
-  store_.Write([&](StoreTransaction& t) {
+  std::optional<GameRow> created;
+  Write([&](StoreTransaction& t) {
     answer = {std::string(), std::string(), false};
+    created.reset();
     const UtcInstant windowStart = After(now, -rules_.createWindow);
     if (t.CountGamesCreatedSince(playerId, windowStart) >= rules_.createLimit)
       return;
@@ -150,7 +166,10 @@ GameCreatedResponse GameService::CreateNewGame(const std::string& playerId,
     game.settings = params.settings;
     t.InsertGame(game);
     answer = {game.id, game.code, true};
+    created = game;
   });
+  if (created)
+    LogGameCreated(*created);
   return answer;
 }
 
@@ -162,7 +181,7 @@ GameJoinResponse GameService::JoinGame(const std::string& code, const std::strin
     if (c >= 'a' && c <= 'z')
       c = static_cast<char>(c - 'a' + 'A');
   GameJoinResponse answer = NoJoin();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     answer = NoJoin();
     auto game = t.FindUnfinishedGameByCode(upper);
     if (!game)
@@ -210,7 +229,10 @@ std::string GameService::GetGameStatus(const std::string& gameId) {
 
 void GameService::StartGame(const std::string& gameId, const std::string& playerId) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  // The game and its number of players, when this call started it.
+  std::optional<std::pair<GameRow, std::size_t>> started;
+  Write([&](StoreTransaction& t) {
+    started.reset();
     GameView view = LockView(t, gameId);
     if (view.game.createdBy != playerId)
       throw RequestRefused(403, "only the game's creator starts it");
@@ -237,12 +259,15 @@ void GameService::StartGame(const std::string& gameId, const std::string& player
       bomb.dueAt = After(HuntBegins(view.game), k * rules_.bombInterval);
       t.InsertItem(bomb);
     }
+    started.emplace(view.game, view.players.size());
   });
+  if (started)
+    LogGameStarted(started->first, started->second);
 }
 
 void GameService::LeaveGame(const std::string& gameId, const std::string& playerId) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     GameView view = LockView(t, gameId);
     if (!Find(view.players, playerId))
       throw RequestRefused(409, "not a player of this game");
@@ -255,7 +280,7 @@ void GameService::LeaveGame(const std::string& gameId, const std::string& player
 
 void GameService::SetOutlaw(const std::string& gameId, const std::string& playerId) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     GameView view = LockView(t, gameId);
     if (!Find(view.players, playerId))
       throw RequestRefused(409, "not a player of this game");
@@ -322,7 +347,7 @@ VersionResponse GameService::CheckValidVersion(const std::string& version) {
 void GameService::ReportPosition(const std::string& gameId, const std::string& playerId,
                                  const Report& report) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     GameView view = LockView(t, gameId);
     const PlayerRow* found = Find(view.players, playerId);
     if (!found)
@@ -413,7 +438,7 @@ std::vector<ItemResponse> GameService::GetItems(const std::string& gameId) {
 
 void GameService::ActivateItem(const std::string& itemId, const Report& where) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     auto item = t.FindItem(itemId);
     if (!item)
       throw RequestRefused(404, "no such item");
@@ -449,9 +474,11 @@ StringMap GameService::GetParameters(const std::string& gameId) {
 StringClass GameService::GetFollowingGame(const std::string& gameId) {
   const UtcInstant now = now_();
   StringClass answer{std::string()};
-  store_.Write([&](StoreTransaction& t) {
+  std::optional<GameRow> created;
+  Write([&](StoreTransaction& t) {
     GameView view = LockView(t, gameId);
     answer = {std::string()};
+    created.reset();
     if (!view.game.followingGameId.empty()) {
       const auto next = t.FindGame(view.game.followingGameId);
       if (next && next->status != GameStatus::over)
@@ -470,7 +497,10 @@ StringClass GameService::GetFollowingGame(const std::string& gameId) {
     view.game.followingGameId = next.id;
     t.UpdateGame(view.game);
     answer = {next.code};
+    created = next;
   });
+  if (created)
+    LogGameCreated(*created);
   return answer;
 }
 
@@ -494,7 +524,7 @@ std::vector<Ping> GameService::GetPings(const std::string& gameId) {
 void GameService::SetPing(const std::string& gameId, const std::string& playerId, int pingType,
                           double x, double y) {
   const UtcInstant now = now_();
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     GameView view = LockView(t, gameId);
     const PlayerRow* sender = Find(view.players, playerId);
     if (!sender)
@@ -508,7 +538,7 @@ void GameService::SetPing(const std::string& gameId, const std::string& playerId
 TryCatchResponse GameService::TryCatch(const std::string& playerId, const std::string& gameId) {
   const UtcInstant now = now_();
   bool found = false;
-  store_.Write([&](StoreTransaction& t) {
+  Write([&](StoreTransaction& t) {
     found = false;
     if (!t.FindGame(gameId))
       return;
@@ -525,7 +555,7 @@ TryCatchResponse GameService::TryCatch(const std::string& playerId, const std::s
 std::int64_t GameService::DeleteOldPaths() {
   std::int64_t deleted = 0;
   const UtcInstant before = After(now_(), -rules_.pathRetentionDays * 86400);
-  store_.Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(before); });
+  Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(before); });
   return deleted;
 }
 

@@ -61,6 +61,8 @@ class GameService {
   // Inside a write: ends the game if a rule says so; true when it is over.
   bool SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now);
   GameView LockView(StoreTransaction& t, const std::string& gameId);
+  // The store's write, and then the log's line of every game it ended.
+  void Write(const Store::Work& work);
   std::string UnusedCode(StoreTransaction& t);
 
   Store& store_;

@@ -128,6 +128,7 @@ TEST_P(ApiRouterTest, RequestsNoClientSendsAre400AndChangeNothing) {
     std::string target;
     std::string body;
     int status;
+    std::string says = "";  // a part of the refusal's text
   };
   const Case cases[] = {
       {"a missing key", "GET", "/api/GetItems?game=" + game, "", 400},
@@ -163,6 +164,13 @@ TEST_P(ApiRouterTest, RequestsNoClientSendsAre400AndChangeNothing) {
       {"a creation with a radius out of range", "POST", "/api/CreateNewGame?playerId=" + kBob,
        std::string(kCreateBody).replace(kCreateBody.find("\"500\""), 5, "\"-1\""), 400},
       {"a body too large", "POST", join, std::string(kMaxBodyBytes + 1, ' '), 413},
+      {"a creation with a key of new lines and markup", "POST",
+       "/api/CreateNewGame?playerId=" + kBob, "{\"\\n<b>" + std::string(50, 'x') + "\":1}", 400,
+       "body: \"\\n<b>" + std::string(36, 'x') + "\"...: expected a string"},
+      {"a creation with an unknown key", "POST", "/api/CreateNewGame?playerId=" + kBob,
+       R"({"<i>\r":"1"})", 400, R"(unknown game parameter "<i>\r")"},
+      {"HEAD on a function that writes", "HEAD", report + "&latitude=47&longitude=8", "", 405},
+      {"HEAD on a function that reads", "HEAD", "/api/GetItems?gameId=" + game, "", 405},
       {"a GET function asked by POST", "POST", "/api/GetItems?gameId=" + game, "", 405},
       {"a POST function asked by GET", "GET", join, "", 405},
       {"an unknown game", "GET", "/api/GetItems?gameId=f0000000-0000-4000-8000-000000000000", "",
@@ -178,6 +186,7 @@ TEST_P(ApiRouterTest, RequestsNoClientSendsAre400AndChangeNothing) {
     SCOPED_TRACE(c.what);
     const HttpAnswer a = Ask(c.method, c.target, c.body);
     EXPECT_EQ(a.status, c.status) << a.body;
+    EXPECT_NE(a.body.find(c.says), std::string::npos) << a.body;
     EXPECT_EQ(std::count(a.body.begin(), a.body.end(), '\n'), 1) << a.body;  // one line
     EXPECT_EQ(State(), before);
   }

@@ -10,6 +10,7 @@
 #include <random>
 #include "engine_harness.h"
 
+#include "log/server_log.h"
 #include "protocol/date_time.h"
 #include "protocol/wire_encoder.h"
 #include "rules/path_simplifier.h"
@@ -281,6 +282,40 @@ TEST_P(GameServiceTest, NearbyListsOpenGamesNearestFirst) {
   EXPECT_EQ(list.size(), 1u);
   Advance(rules.lobbyExpiry);
   EXPECT_TRUE(Service().GetNearbyGames(1000, 2100).games->empty());
+}
+
+// The operator's log tells each game's life once, and holds no player's id, name or position.
+TEST_P(GameServiceTest, TheLogTellsEachGamesLifeOnceWithoutPlayersData) {
+  std::vector<std::string> lines;
+  Log().SetSink([&](std::string_view line) {
+    lines.emplace_back(line.substr(line.find("pursuit-server: ") + 16));
+  });
+  const std::string game = Lobby("60");
+  const std::string first = code;
+  Service().SetOutlaw(game, kBob);
+  Service().StartGame(game, kAnn);
+  Service().StartGame(game, kAnn);
+  Advance(61);
+  Report(game, kBob, 0);
+  Report(game, kAnn, 10);
+  EXPECT_TRUE(Service().TryCatch(kAnn, game).found);
+  EXPECT_FALSE(Service().TryCatch(kAnn, game).found);
+  const auto lobby = Service().CreateNewGame(kCid, Params());
+  Advance(rules.lobbyExpiry + 1);
+  EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
+  EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
+  Log().SetSink([](std::string_view) {});
+  const std::vector<std::string> expected = {
+      "game " + first + " created\n",
+      "game " + first + " started with 3 players\n",
+      "game " + first + " ended after 61 s with 3 players, won by bountyHunters\n",
+      "game " + *lobby.gameKey + " created\n",
+      "game " + *lobby.gameKey + " ended in its lobby with 0 players\n",
+  };
+  EXPECT_EQ(lines, expected);
+  for (const auto& line : lines)
+    for (const std::string& secret : {kAnn, kBob, kCid, std::string("QW5u"), std::string("47.0")})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_P(GameServiceTest, TheFollowingGameIsMadeOnceForEveryAsker) {

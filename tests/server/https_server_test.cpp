@@ -14,6 +14,8 @@
 #include "engine_harness.h"
 #include "http/self_signed_certificate.h"
 #include "http/static_files.h"
+#include "log/server_log.h"
+#include "raw_tls_client.h"
 
 namespace pursuit {
 namespace {
@@ -45,6 +47,8 @@ class HttpsServerTest : public ::testing::Test {
             return HttpAnswer::Text(200, std::to_string(q.body.size()));
           if (q.target == "/wait")
             return Wait();
+          if (q.target.starts_with("/throw"))
+            throw std::runtime_error("the disk went away");
           return files->Serve(q);
         },
         [](const HttpQuery& q) {
@@ -188,6 +192,71 @@ TEST_F(HttpsServerTest, StaticFilesComeWithTypesETagsAndGzip) {
 
   for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/missing.js", "/web/.."})
     EXPECT_EQ(Ask(path).status, 404) << path;
+}
+
+// Every request the server cannot take is answered with a status before the connection closes.
+TEST_F(HttpsServerTest, MalformedRequestsAreAnsweredBeforeTheConnectionCloses) {
+  const std::string host = "Host: x\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* statusLine;
+  };
+  const Case cases[] = {
+      {"a malformed request line", "GARBAGE\r\n\r\n", "HTTP/1.1 400 "},
+      {"a request line over the limit", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host,
+       "HTTP/1.1 414 "},
+      {"headers over the limit",
+       "GET /echo HTTP/1.1\r\n" + host + "X-Filler: " + std::string(20000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 "},
+      {"a length and a transfer coding",
+       "POST /echo HTTP/1.1\r\n" + host +
+           "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 400 "},
+      {"a chunk size that is no number",
+       "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n",
+       "HTTP/1.1 400 "},
+      {"a coding before chunked",
+       "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 501 "},
+      {"chunked in capitals",
+       "POST /echo HTTP/1.1\r\n" + host + "Transfer-Encoding: Chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 501 "},
+      {"chunked given twice",
+       "POST /echo HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 400 "},
+      {"exactly chunked is taken",
+       "POST /echo HTTP/1.1\r\n" + host +
+           "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       "HTTP/1.1 200 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string got = testing::RawExchange(server->port(), c.bytes);
+    EXPECT_TRUE(got.starts_with(c.statusLine)) << got.substr(0, 200);
+    EXPECT_NE(got.find("Connection: close"), std::string::npos) << got.substr(0, 200);
+  }
+}
+
+// The log line of a handler's exception names the function and the error, never the query's
+// players' ids and positions, and stays one line.
+TEST_F(HttpsServerTest, AHandlersExceptionIsLoggedWithoutItsQuery) {
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  Log().FlushRepeats(true);  // an earlier run's line of the same error would hold this one back
+  Log().SetSink([&](std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  const Reply r = Ask("/throw?id=c0000000-0000-4000-8000-000000000003&latitude=47.3769");
+  Log().SetSink([](std::string_view) {});
+  EXPECT_EQ(r.status, 500);
+  std::lock_guard lock(linesMutex);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("GET /throw: the disk went away\n"), std::string::npos) << lines[0];
+  for (const char* secret : {"c0000000", "47.3769", "?"})
+    EXPECT_EQ(lines[0].find(secret), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/writeThreads", nullptr, "writeThreads"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
+      {"/logFormat", "xml", "logFormat"},
       {"/database", "", "database"},
       {"/database", "mysql://u:hunter2@db/x", "database: database \"mysql://u:***@db/x\""},
       {"/minClientVersion", "v2", "minClientVersion"},
