@@ -33,7 +33,7 @@ bool RunningServer::Started() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     std::smatch m;
-    const std::string text = ReadFile(out_);
+    const std::string text = ReadFile(err_);  // the log, where the start line is
     if (std::regex_search(text, m, listening)) {
       port_ = static_cast<unsigned short>(std::stoi(m[1]));
       return true;
