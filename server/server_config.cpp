@@ -117,17 +117,18 @@ RuleSettings ReadRules(const json& r, const std::string& file) {
 
 }  // namespace
 
-void ParseListen(const std::string& text, std::string& address, unsigned short& port) {
+void ParseListen(const std::string& text, std::string& address, unsigned short& port,
+                 const std::string& name) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-    Fail("listen: expected ADDR:PORT, got \"" + text + "\"");
+    Fail(name + ": expected ADDR:PORT, got \"" + text + "\"");
   address = text.substr(0, colon);
   if (address.size() > 2 && address.front() == '[' && address.back() == ']')
     address = address.substr(1, address.size() - 2);
   const std::string digits = text.substr(colon + 1);
   if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(digits) > 65535)
-    Fail("listen: bad port \"" + digits + "\"");
+    Fail(name + ": bad port \"" + digits + "\"");
   port = static_cast<unsigned short>(std::stoi(digits));
 }
 
@@ -186,7 +187,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
   if (const std::string http = line.listenHttp.value_or(Text(doc, w, "listenHttp")); !http.empty())
-    ParseListen(http, c.httpAddress, c.httpPort);
+    ParseListen(http, c.httpAddress, c.httpPort, "listenHttp");
   c.dataDir = Resolve(base, Text(doc, w, "dataDir"));
   c.clientConfig = Resolve(base, Text(doc, w, "clientConfig"));
   c.staticDir = Resolve(base, Text(doc, w, "staticDir"));

@@ -63,7 +63,8 @@ extern const char* const kUsage;
 ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLine& line,
                               const std::function<const char*(const char*)>& environment);
 
-// "ADDR:PORT", "[v6]:PORT".
-void ParseListen(const std::string& text, std::string& address, unsigned short& port);
+// "ADDR:PORT", "[v6]:PORT"; `name` names the setting in the error.
+void ParseListen(const std::string& text, std::string& address, unsigned short& port,
+                 const std::string& name = "listen");
 
 }  // namespace pursuit
