@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/pg_import.h"
+#include "version/build_version.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (pursuit::PrintVersionIfAsked(argc, argv, "pursuit-import-sqlite"))
+    return 0;
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;

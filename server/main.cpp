@@ -24,6 +24,7 @@
 #include "rules/game_service.h"
 #include "server_config.h"
 #include "store/database_url.h"
+#include "version/build_version.h"
 
 namespace pursuit {
 namespace {
@@ -208,6 +209,8 @@ int Serve(const ServerConfig& c) {
 
 int main(int argc, char** argv) {
   using namespace pursuit;
+  if (PrintVersionIfAsked(argc, argv, "pursuit-server"))
+    return 0;
   ServerConfig config;
   try {
     const CommandLine line = ParseCommandLine({argv + 1, argv + argc});

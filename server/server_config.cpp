@@ -12,7 +12,7 @@ namespace pursuit {
 const char* const kUsage =
     "usage: pursuit-server [--listen ADDR:PORT] [--listen-http ADDR:PORT] [--data DIR]\n"
     "                      [--config FILE] [--static DIR] [--cert FILE --key FILE]\n"
-    "                      [--database URL]\n"
+    "                      [--database URL] [--version]\n"
     "\n"
     "  --listen ADDR:PORT  address to serve HTTPS on (default from the config: 127.0.0.1:8443)\n"
     "  --listen-http ADDR:PORT\n"

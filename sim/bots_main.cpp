@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "sim/bot_team.h"
+#include "version/build_version.h"
 
 namespace pursuit {
 namespace {
@@ -119,6 +120,8 @@ int Run(int argc, char** argv) {
 }  // namespace pursuit
 
 int main(int argc, char** argv) {
+  if (pursuit::PrintVersionIfAsked(argc, argv, "pursuit-bots"))
+    return 0;
   try {
     return pursuit::Run(argc, argv);
   } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "bench/load/process_usage.h"
 #include "protocol/name_codec.h"
 #include "sim/random_id.h"
+#include "version/build_version.h"
 
 namespace pursuit {
 namespace {
@@ -297,6 +298,8 @@ int Run(const LoadOptions& o) {
 }  // namespace pursuit
 
 int main(int argc, char** argv) {
+  if (pursuit::PrintVersionIfAsked(argc, argv, "pursuit-load"))
+    return 0;
   const pursuit::ParsedLoadOptions parsed = pursuit::ParseLoadOptions(argc, argv);
   if (!parsed.options) {
     if (!parsed.error.empty())

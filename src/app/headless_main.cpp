@@ -19,6 +19,7 @@
 #include "platform/track/track_player.h"
 #include "protocol/client_config.h"
 #include "scenes/scene_list.h"
+#include "version/build_version.h"
 
 using namespace pursuit;
 
@@ -39,6 +40,8 @@ std::filesystem::path DefaultConfigPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintVersionIfAsked(argc, argv, "pursuit-headless"))
+    return 0;
   const ParsedOptions parsed =
       ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.help) {
