@@ -6,7 +6,7 @@ set -euo pipefail
 source_dir="$1"
 version="$2"
 shift 2
-commit="$(git -C "$source_dir" rev-parse --short=12 HEAD)"
+commit="$(git -C "$source_dir" rev-parse --short=12 HEAD 2>/dev/null || echo unknown)"
 failed=0
 for program in "$@"; do
   name="$(basename "$program")"
