@@ -195,7 +195,7 @@ int Serve(const ServerConfig& c) {
   Log().Info("client configuration", "client configuration " + (c.dataDir / "client.json").string(),
              {{"file", (c.dataDir / "client.json").string()}});
   server.Run(threads, c.readThreads, c.writeThreads);
-  Totals().LogAndReset("part minute");
+  Totals().LogAndReset("part of a minute");
   Log().FlushRepeats(true);
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
