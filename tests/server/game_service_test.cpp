@@ -134,13 +134,48 @@ TEST_P(GameServiceTest, OnlyTheCreatorStartsAndTheOutlawIsChosenInTheLobby) {
 }
 
 TEST_P(GameServiceTest, AGameStartedWithoutAnOutlawGetsOneAtRandom) {
-  const std::string game = Lobby();
-  Service().StartGame(game, kAnn);
-  int outlaws = 0;
-  const auto players = Service().GetPlayersInGame(game).playerIds.value();
-  for (const auto& p : players)
-    outlaws += p.isOutlaw;
-  EXPECT_EQ(outlaws, 1);
+  // Over 30 games of three, every seat is drawn at some time, none nearly always: a rule that
+  // took a fixed player would draw one seat 30 times.
+  rules.createLimit = 30;
+  int drawn[3] = {0, 0, 0};
+  for (int round = 0; round < 30; ++round) {
+    const std::string game = Lobby();
+    Service().StartGame(game, kAnn);
+    const auto players = Service().GetPlayersInGame(game).playerIds.value();
+    ASSERT_EQ(players.size(), 3u);
+    int outlaws = 0;
+    for (std::size_t seat = 0; seat < players.size(); ++seat) {
+      outlaws += players[seat].isOutlaw;
+      drawn[seat] += players[seat].isOutlaw;
+    }
+    EXPECT_EQ(outlaws, 1);
+  }
+  for (int seat = 0; seat < 3; ++seat) {
+    EXPECT_GE(drawn[seat], 3) << "seat " << seat;
+    EXPECT_LE(drawn[seat], 20) << "seat " << seat;
+  }
+}
+
+TEST_P(GameServiceTest, ANewGameNeverTakesTheCodeOfAGameNotOver) {
+  // A source seeded as the service's own tells which code a creation draws first: a game not
+  // over already holds it, so the creation must draw again and take the next one.
+  IdSource probe{42};
+  probe.NewUuid();
+  const std::string taken = probe.NewJoinCode();
+  const std::string next = probe.NewJoinCode();
+  ASSERT_NE(taken, next);
+  store->Write([&](StoreTransaction& t) {
+    GameRow holder;
+    holder.id = "e0000000-0000-4000-8000-00000000000e";
+    holder.code = taken;
+    holder.createdBy = kCid;
+    holder.createdAt = now;
+    holder.parameters = "{}";
+    t.InsertGame(holder);
+  });
+  const auto created = Service().CreateNewGame(kAnn, Params());
+  EXPECT_TRUE(created.result);
+  EXPECT_EQ(created.gameKey, next);
 }
 
 TEST_P(GameServiceTest, TheOutlawGetsBombsThatCountDownArmAndGo) {
