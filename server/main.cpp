@@ -115,7 +115,8 @@ int Serve(const ServerConfig& c) {
   const unsigned threads = c.threads ? c.threads : CoresAvailable();
   // Each thread runs one request's transaction at a time: one connection each never waits.
   const std::unique_ptr<Store> opened =
-      OpenStore(ParseDatabaseUrl(c.database, c.dataDir), threads, c.sqliteSynchronous);
+      OpenStore(ParseDatabaseUrl(c.database, c.dataDir), threads, c.sqliteSynchronous,
+                std::int64_t{c.sqliteLogLimitMiB} << 20);
   Store& store = *opened;
   IdSource ids;
   GameService service(

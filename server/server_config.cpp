@@ -181,8 +181,8 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   const std::string w = f + ": ";
   OnlyKeys(doc, w,
            {"listen", "listenHttp", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
-            "publicAddress", "database", "sqliteSynchronous", "threads", "readThreads",
-            "writeThreads", "logFormat", "minClientVersion", "rules"});
+            "publicAddress", "database", "sqliteSynchronous", "sqliteLogLimitMiB", "threads",
+            "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -198,6 +198,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.sqliteSynchronous = Text(doc, w, "sqliteSynchronous");
   if (c.sqliteSynchronous != "full" && c.sqliteSynchronous != "normal")
     Fail(w + "sqliteSynchronous: \"full\" or \"normal\"");
+  c.sqliteLogLimitMiB = Whole(doc, w, "sqliteLogLimitMiB", 1, 65536);
   c.logFormat = Text(doc, w, "logFormat");
   if (c.logFormat != "text" && c.logFormat != "json")
     Fail(w + "logFormat: \"text\" or \"json\"");

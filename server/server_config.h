@@ -28,6 +28,9 @@ struct ServerConfig {
   // store/database_url.h.
   std::string database = "sqlite:pursuit.db";
   std::string sqliteSynchronous = "full";
+  // The size SQLite's write-ahead log is started again at, and so about the most it takes on
+  // the disk beside the database.
+  int sqliteLogLimitMiB = 64;
   unsigned threads = 0;  // 0: one per core
   // Threads running the rules and storage of requests that read, and of those that write; a
   // write holds its thread until its commit is on disk, and the waiting writes share a commit.

@@ -23,10 +23,11 @@ DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::
 }
 
 std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
-                                 const std::string& sqliteSynchronous) {
+                                 const std::string& sqliteSynchronous,
+                                 std::int64_t sqliteLogLimitBytes) {
   if (url.kind == DatabaseUrl::Kind::postgres)
     return std::make_unique<PgStore>(url.postgresUrl, poolSize);
-  return std::make_unique<SqliteStore>(url.sqliteFile, sqliteSynchronous);
+  return std::make_unique<SqliteStore>(url.sqliteFile, sqliteSynchronous, sqliteLogLimitBytes);
 }
 
 std::string RedactedDatabaseUrl(const std::string& setting) {

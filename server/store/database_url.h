@@ -31,10 +31,12 @@ class DatabaseUrlError : public std::invalid_argument {
 DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir);
 
 // Opens the store named; `poolSize` is the number of PostgreSQL connections (one per thread
-// that serves requests is plenty), `sqliteSynchronous` SQLite's "full" or "normal". Throws
-// StoreError when the database cannot be opened.
+// that serves requests is plenty), `sqliteSynchronous` SQLite's "full" or "normal",
+// `sqliteLogLimitBytes` the bound of SQLite's log. Throws StoreError when the database cannot be
+// opened.
 std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
-                                 const std::string& sqliteSynchronous);
+                                 const std::string& sqliteSynchronous,
+                                 std::int64_t sqliteLogLimitBytes);
 
 // The setting with any password replaced by "***", for logs and messages.
 std::string RedactedDatabaseUrl(const std::string& setting);

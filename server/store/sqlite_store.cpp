@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -130,6 +132,32 @@ CREATE TABLE path_chunks(chunk_id INTEGER PRIMARY KEY, previous INTEGER, points 
 constexpr int kPathsPackedVersion = 4;
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
+// A write the disk had no room for: the log is started again early, which frees its space for
+// the next writes, and the store counts as unable to write until one commits.
+class OutOfSpace : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// The failure of the last call on `db`, saying `what`, as the exception the store throws for it.
+[[noreturn]] void ThrowSqliteError(sqlite3* db, const std::string& what) {
+  if (sqlite3_errcode(db) == SQLITE_FULL)
+    throw OutOfSpace(what);
+  throw StoreError(what);
+}
+
+bool IsOutOfSpace(const std::exception_ptr& error) {
+  if (!error)
+    return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const OutOfSpace&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::exception_ptr LogLostError() {
   return std::make_exception_ptr(
       StoreError("flushing the database log to the disk failed; no write is taken until the "
@@ -197,7 +225,7 @@ class SqliteStatement {
       return true;
     if (rc == SQLITE_DONE)
       return false;
-    throw StoreError(std::string("running a statement: ") + sqlite3_errmsg(db_));
+    ThrowSqliteError(db_, std::string("running a statement: ") + sqlite3_errmsg(db_));
   }
   void Run() {
     while (Step()) {
@@ -271,7 +299,7 @@ class SqliteConnection final : public StoreTransaction {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string why = error ? error : "unknown error";
       sqlite3_free(error);
-      throw StoreError(why);
+      ThrowSqliteError(db_, why);
     }
   }
 
@@ -314,6 +342,14 @@ class SqliteConnection final : public StoreTransaction {
                                   &copiedFrames) != SQLITE_OK)
       return 0;
     return copiedFrames;
+  }
+
+  int PageSize() {
+    auto& s = Prepare("PRAGMA page_size");
+    s.Step();
+    const int size = s.Int32(0);
+    ResetUsed();
+    return size;
   }
 
   // Frames in the log after the last commit, as SQLite reports them.
@@ -863,10 +899,11 @@ SqliteStore::OwnedFile::~OwnedFile() {
 }
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& synchronous,
-                         int logRestartFrames, FlushFile flushLog)
+                         std::int64_t logLimitBytes, FlushFile flushLog)
     : file_(file),
+      folder_(file.parent_path().empty() ? "." : file.parent_path()),
       synchronous_(synchronous),
-      logRestartFrames_(logRestartFrames),
+      logLimitBytes_(logLimitBytes),
       flushLog_(flushLog) {
   // SQLite counts every allocation under one process-wide mutex unless told otherwise, which
   // the threads reading side by side would all queue on. It only takes effect before the
@@ -875,6 +912,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   (void)noMemoryStatistics;
   if (synchronous != "full" && synchronous != "normal")
     throw StoreError("synchronous must be \"full\" or \"normal\", not \"" + synchronous + "\"");
+  if (logLimitBytes < kMinLogLimitBytes)
+    throw StoreError("the log's limit must be at least " + std::to_string(kMinLogLimitBytes >> 20) +
+                     " MiB");
   LockAgainstAnotherServer();
   writer_ = OpenConnection(synchronous_);
   databaseFile_.fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -891,8 +931,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
     if (logFile_.fd < 0)
       throw StoreError("opening " + log + " to flush it: " + std::strerror(errno));
     // The log's name must survive a power cut too.
-    const int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       ::fsync(dir);
       ::close(dir);
@@ -903,6 +942,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, const std::string& s
   // write waiting for that commit up for as long as the copy took. A thread of its own does it.
   writer_->Exec("PRAGMA wal_autocheckpoint=0");
   writer_->CountLogFrames();
+  // A frame is a page and its header. A log that grew past the limit before a restart (a long
+  // group, a reader of an old state) is cut back to it when it starts again (see RunWriter).
+  logRestartFrames_ =
+      static_cast<int>(logLimitBytes_ / (writer_->PageSize() + kLogFrameHeaderBytes));
+  writer_->Exec("PRAGMA journal_size_limit=" + std::to_string(logLimitBytes_));
   // Every position report adds a point under its own game in the path index, so the writer
   // touches leaves all over that index; with SQLite's default 2 MiB cache most of them were
   // read back from the file at each report. The savepoints' undo copies stay in memory: they
@@ -935,6 +979,7 @@ SqliteStore::~SqliteStore() {
   }
   checkpointWake_.notify_all();
   checkpointer_.join();
+  // The writer's connection, closed last, copies the whole log into the file and removes it.
 }
 
 // The writer asks for a restart to be prepared and runs it once it is.
@@ -989,6 +1034,14 @@ void SqliteStore::PrepareRestart(SqliteConnection& connection) {
     if (copied >= before && copied - before <= kRestartTailFrames)
       break;
   }
+}
+
+bool SqliteStore::DiskLow() const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0)
+    return false;
+  return static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize) <
+         kLowDiskBytes;
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection(
@@ -1068,15 +1121,21 @@ void SqliteStore::RunWriter() {
       return;
     const bool logLost = logLost_;
     lock.unlock();
+    bool outOfSpace = false;
+    bool wrote = false;
     if (logLost)
       for (PendingWrite* w : group)
         w->error = LogLostError();
     else {
-      RunGroup(group);
+      wrote = RunGroup(group, outOfSpace);
       // Before the syncer answers any of the group: a client that has its answer reads its write.
       writer_->PublishChanged(published_, replaced);
     }
     lock.lock();
+    if (outOfSpace)
+      cannotWrite_ = true;
+    else if (wrote)
+      cannotWrite_ = false;
     committed_.insert(committed_.end(), group.begin(), group.end());
     // Freeing them cost the writer some 7 % of its time; the syncer mostly waits for the disk.
     replaced_.insert(replaced_.end(), std::make_move_iterator(replaced.begin()),
@@ -1087,7 +1146,17 @@ void SqliteStore::RunWriter() {
     // which under steady writes never happens: the log grew by every page written, without end,
     // and every page lookup searched more of it. So the writer starts it again between two
     // groups, once the checkpointer has copied and flushed nearly all of it.
-    if (writer_->LogFrames() > logRestartFrames_) {
+    const int frames = writer_->LogFrames();
+    if (frames < framesAtDiskLook_ || frames - framesAtDiskLook_ >= kDiskLookFrames) {
+      framesAtDiskLook_ = frames;
+      if (DiskLow() != diskLow_) {
+        diskLow_ = !diskLow_;
+        // The first commit after a restart cuts the log's file back to this: on a low disk to
+        // what that commit needs, so that the space the log held goes to the database's pages.
+        writer_->Exec("PRAGMA journal_size_limit=" + std::to_string(diskLow_ ? 0 : logLimitBytes_));
+      }
+    }
+    if (frames > logRestartFrames_ || (diskLow_ && frames > kRestartTailFrames)) {
       lock.unlock();
       if (RestartPrepared() && writer_->RestartLog(kLogRestartPatience))
         LogRestarted();
@@ -1101,12 +1170,26 @@ void SqliteStore::RunWriter() {
 // cost more than most writes themselves. When one throws, the group is rolled back and run
 // again, this time each write in a savepoint of its own, so that the failing one rolls back
 // alone, as if it had run in a transaction of its own. Store::Write allows a write to run again.
-void SqliteStore::RunGroup(const std::vector<PendingWrite*>& group) {
-  if (!RunGroupOnce(group, false)) {
+// A write the disk had no room for most likely failed as the log grew: started again from its
+// beginning, the log takes the group into the space it already holds, so the group runs once more.
+bool SqliteStore::RunGroup(const std::vector<PendingWrite*>& group, bool& outOfSpace) {
+  const auto anyOutOfSpace = [&] {
+    return std::any_of(group.begin(), group.end(),
+                       [](const PendingWrite* w) { return IsOutOfSpace(w->error); });
+  };
+  for (int attempt = 0;; ++attempt) {
+    if (!RunGroupOnce(group, false)) {
+      for (PendingWrite* w : group)
+        w->error = nullptr;
+      RunGroupOnce(group, true);
+    }
+    outOfSpace = anyOutOfSpace();
+    if (!outOfSpace || attempt == 1 || !writer_->RestartLog(kLogRestartPatience))
+      break;
     for (PendingWrite* w : group)
       w->error = nullptr;
-    RunGroupOnce(group, true);
   }
+  return std::any_of(group.begin(), group.end(), [](const PendingWrite* w) { return !w->error; });
 }
 
 bool SqliteStore::RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints) {
@@ -1182,10 +1265,24 @@ bool SqliteStore::FlushToDisk(int fd) {
 }
 
 bool SqliteStore::Healthy() {
+  bool cannotWrite = false;
   {
     std::lock_guard lock(writeMutex_);
     if (logLost_)
       return false;
+    cannotWrite = cannotWrite_;
+  }
+  if (cannotWrite) {
+    // Only a write tells whether the disk has room again: this one rewrites the schema version
+    // as it stands, which changes nothing but still takes a frame of the log.
+    try {
+      Write([](StoreTransaction& t) {
+        static_cast<SqliteConnection&>(t).Exec("PRAGMA user_version=" +
+                                               std::to_string(kSchemaVersion));
+      });
+    } catch (const StoreError&) {
+      return false;
+    }
   }
   try {
     auto connection = TakeReader();

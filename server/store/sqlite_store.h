@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -24,12 +25,14 @@ class SqliteStore final : public Store {
   // Opens or creates the database and brings its schema to the current version. `synchronous`
   // is SQLite's setting: "full" makes every commit survive a power cut, "normal" a crash of
   // the process. Throws StoreError.
-  // `logRestartFrames`: see kLogRestartFrames. `flushLog` flushes the log's file to the disk
-  // and says whether the disk took it; a test hands in one that fails.
+  // `logLimitBytes` bounds the write-ahead log: past it the writer starts the log again between
+  // two groups (see kDefaultLogLimitBytes). `flushLog` flushes the log's file to the disk and
+  // says whether the disk took it; a test hands in one that fails.
   using FlushFile = bool (*)(int fd);
   static bool FlushToDisk(int fd);
   explicit SqliteStore(const std::filesystem::path& file, const std::string& synchronous = "full",
-                       int logRestartFrames = kLogRestartFrames, FlushFile flushLog = &FlushToDisk);
+                       std::int64_t logLimitBytes = kDefaultLogLimitBytes,
+                       FlushFile flushLog = &FlushToDisk);
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
@@ -41,6 +44,11 @@ class SqliteStore final : public Store {
 
   // The schema version this build writes.
   static constexpr int kSchemaVersion = 4;
+  // The log's file grows to about this and then stays so: small enough beside the database on a
+  // small disk, and at 10,000 phones (some 45 MB of log a second) still a restart in a second
+  // or two rather than one for every few groups.
+  static constexpr std::int64_t kDefaultLogLimitBytes = std::int64_t{64} << 20;
+  static constexpr std::int64_t kMinLogLimitBytes = std::int64_t{1} << 20;
 
  private:
   void LockAgainstAnotherServer();
@@ -60,8 +68,10 @@ class SqliteStore final : public Store {
   // descriptors, as closing any descriptor of a file drops the process's locks on it.
   OwnedFile databaseFile_;
   std::filesystem::path file_;
+  std::filesystem::path folder_;
   std::string synchronous_;
-  int logRestartFrames_;
+  std::int64_t logLimitBytes_;
+  int logRestartFrames_ = 0;  // the limit in the log's frames, from the page size
 
   // Writes go through two threads, one after the other: the writer runs every write waiting
   // into one transaction and commits it without waiting for the disk, then goes on to the next
@@ -83,7 +93,9 @@ class SqliteStore final : public Store {
   static bool TakeAll(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                       std::vector<PendingWrite*>& from, const bool& stopping,
                       std::vector<PendingWrite*>& into);
-  void RunGroup(const std::vector<PendingWrite*>& group);
+  // True when a write of the group committed; sets `outOfSpace` when the disk had no room for
+  // the group even after the log was started again.
+  bool RunGroup(const std::vector<PendingWrite*>& group, bool& outOfSpace);
   // False when a write threw with no savepoints to roll back to: the whole group was undone.
   bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
 
@@ -103,6 +115,9 @@ class SqliteStore final : public Store {
   // succeeds, and the log holds nothing past a lost page: from then on no write is run or
   // answered as durable, and the health check fails, until a restart recovers from the log.
   bool logLost_ = false;
+  // Set while the last groups found no room on the disk, cleared by the next that commits a write;
+  // the health check fails meanwhile, and tries a write itself to learn whether there is room.
+  bool cannotWrite_ = false;
   std::thread writerThread_;
   std::thread syncerThread_;
 
@@ -117,11 +132,18 @@ class SqliteStore final : public Store {
   void LogRestarted();
   void PrepareRestart(SqliteConnection& connection);
   static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
-  // How long the log may grow, in pages, before the writer starts it again between two groups,
-  // and how long it then waits for readers of older states. At 10,000 phones the log grows by
-  // about 100 MB/s: 1 GiB makes one restart in about ten seconds.
-  static constexpr int kLogRestartFrames = 256 * 1024;
+  // How long a restart of the log waits for readers of older states.
   static constexpr std::chrono::milliseconds kLogRestartPatience{20};
+  // Below this much free space on its disk the log is started again as soon as it holds more than
+  // a restart's tail, whatever its limit: a full disk has no room left for the pages that the
+  // checkpoint before a restart adds to the file, so the log could then never give its space
+  // back. The writer looks each time the log has grown by kDiskLookFrames.
+  static constexpr std::int64_t kLowDiskBytes = std::int64_t{4} << 20;
+  static constexpr int kDiskLookFrames = 64;
+  bool DiskLow() const;
+  bool diskLow_ = false;      // the writer's
+  int framesAtDiskLook_ = 0;  // the writer's
+  static constexpr int kLogFrameHeaderBytes = 24;
   // A restart is prepared once a pass after a flush had at most this many frames to copy, or
   // after this many rounds of flushing and copying.
   static constexpr int kRestartTailFrames = 256;

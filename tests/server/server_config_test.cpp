@@ -92,6 +92,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/logFormat", "xml", "logFormat"},
+      {"/sqliteLogLimitMiB", 0, "sqliteLogLimitMiB"},
       {"/database", "", "database"},
       {"/database", "mysql://u:hunter2@db/x", "database: database \"mysql://u:***@db/x\""},
       {"/minClientVersion", "v2", "minClientVersion"},

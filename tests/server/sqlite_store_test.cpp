@@ -156,8 +156,7 @@ TEST(SqliteStoreTest, WritesReachTheDatabaseFileItselfWhileTheStoreIsOpen) {
 TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   testing::TempDir dir;
   const auto file = dir.path() / "busy.db";
-  constexpr int kLimitFrames = 256;
-  SqliteStore store(file, "normal", kLimitFrames);
+  SqliteStore store(file, "normal", SqliteStore::kMinLogLimitBytes);
   GameRow game;
   game.id = "g1";
   game.code = "ABCDE";
@@ -314,7 +313,7 @@ TEST(SqliteStoreTest, AfterAFailedFlushOfTheLogNoWriteIsTakenAndTheStoreIsUnheal
   };
   {
     flushesFail = false;
-    SqliteStore store(file, "full", 1000, &FlushUnlessFailing);
+    SqliteStore store(file, "full", SqliteStore::kDefaultLogLimitBytes, &FlushUnlessFailing);
     store.Write([&](StoreTransaction& t) { t.InsertGame(game("before")); });
     EXPECT_TRUE(store.Healthy());
 

@@ -1,0 +1,194 @@
+// The SQLite store on a disk that fills up: a real tmpfs of a few MiB as the data folder. The
+// log must not take the whole disk, a full disk must be reported by the health check until there
+// is room again, and a clean stop leaves no log behind.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_harness.h"
+#include "store/sqlite_store.h"
+
+namespace pursuit {
+namespace {
+
+// A tmpfs of `mebibytes` mounted for the test's life.
+class SmallDisk {
+ public:
+  explicit SmallDisk(int mebibytes) : path_(dir_.path() / "disk") {
+    std::filesystem::create_directories(path_);
+    const std::string options = "size=" + std::to_string(mebibytes) + "m";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted_)
+      error_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_)
+      ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes `name` until the disk refuses more.
+  void Fill(const std::string& name) {
+    std::ofstream out(path_ / name, std::ios::binary);
+    const std::string block(64 * 1024, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+  }
+
+ private:
+  testing::TempDir dir_;
+  std::filesystem::path path_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+#define MOUNT_OR_SKIP(disk)                                                        \
+  do {                                                                             \
+    if (!(disk).mounted()) {                                                       \
+      if (::geteuid() != 0)                                                        \
+        GTEST_SKIP() << "mounting a tmpfs needs root";                             \
+      FAIL() << "mounting a tmpfs at " << (disk).path() << ": " << (disk).error(); \
+    }                                                                              \
+  } while (0)
+
+GameRow Game(const std::string& id, std::string parameters = "{}") {
+  GameRow g;
+  g.id = id;
+  g.code = id.substr(0, 5);
+  g.parameters = std::move(parameters);
+  return g;
+}
+
+// On a disk smaller than the log's limit, writes go on after the disk is full: the log is started
+// again as soon as a write finds no room for it, and so it reuses the space it holds.
+TEST(SqliteFullDiskTest, WritesGoOnWhenTheLogFillsADiskSmallerThanItsLimit) {
+  SmallDisk disk(8);
+  MOUNT_OR_SKIP(disk);
+  const auto file = disk.path() / "pursuit.db";
+  auto store = std::make_unique<SqliteStore>(file, "normal", SqliteStore::kDefaultLogLimitBytes);
+  constexpr int kWriters = 16;
+  constexpr int kPoints = 1000;
+  store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1"));
+    for (int i = 0; i < kWriters; ++i) {
+      PlayerRow player;
+      player.gameId = "g1";
+      player.playerId = "p" + std::to_string(i);
+      player.joinOrder = t.NextJoinOrder();
+      t.InsertPlayer(player);
+    }
+  });
+  // Kept, the log would hold some 26 MiB here.
+  std::atomic<int> failed{0};
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      for (int k = 0; k < kPoints; ++k) {
+        try {
+          store->Write([&](StoreTransaction& t) {
+            t.AppendTracePoint("g1", "p" + std::to_string(i),
+                               {1.0 * k, 0, 0, 0, UtcInstant(std::chrono::seconds(k))});
+          });
+        } catch (const StoreError&) {
+          ++failed;
+        }
+      }
+    });
+  for (auto& w : writers)
+    w.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(store->Healthy());
+  std::size_t points = 0;
+  store->Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
+  EXPECT_EQ(points, std::size_t{kPoints});
+  // A clean stop copies the log into the file and removes it, which takes room on the disk.
+  store.reset();
+  EXPECT_FALSE(std::filesystem::exists(disk.path() / "pursuit.db-wal"));
+}
+
+// When something else fills the disk, a write that needs the log to grow is the first to learn
+// of it: the log is then started again at once, and takes that write and the ones after into
+// the space it already holds. The rows written lie in pages the file already has, so the copy
+// before the restart needs no room either.
+TEST(SqliteFullDiskTest, ALogThatFindsTheDiskFullIsStartedAgainAtOnce) {
+  SmallDisk disk(8);
+  MOUNT_OR_SKIP(disk);
+  const auto file = disk.path() / "pursuit.db";
+  PlayerRow player;
+  player.gameId = "g1";
+  player.playerId = "p1";
+  {
+    SqliteStore store(file, "full");
+    store.Write([&](StoreTransaction& t) {
+      t.InsertGame(Game("g1"));
+      player.joinOrder = t.NextJoinOrder();
+      t.InsertPlayer(player);
+    });
+  }
+  SqliteStore store(file, "full");
+  const auto move = [&](int k) {
+    store.Write([&](StoreTransaction& t) {
+      player.x = k;
+      t.UpdatePlayer(player);
+    });
+  };
+  for (int k = 0; k < 50; ++k)
+    move(k);
+  disk.Fill("filler");
+  int failed = 0;
+  for (int k = 0; k < 1000; ++k) {
+    try {
+      move(k);
+    } catch (const StoreError&) {
+      ++failed;
+    }
+  }
+  EXPECT_EQ(failed, 0);
+  std::optional<PlayerRow> stored;
+  store.Read([&](StoreTransaction& t) { stored = t.FindPlayer("g1", "p1"); });
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->x, 999);
+}
+
+// A write the disk has no room for fails; until one has room again the store says it is not
+// healthy, and it finds out by itself when room is made, with no other write to show it.
+TEST(SqliteFullDiskTest, TheStoreIsUnhealthyWhileTheDiskIsFullAndWellOnceThereIsRoom) {
+  SmallDisk disk(8);
+  MOUNT_OR_SKIP(disk);
+  const auto file = disk.path() / "pursuit.db";
+  SqliteStore store(file, "full", SqliteStore::kMinLogLimitBytes);
+  store.Write([&](StoreTransaction& t) { t.InsertGame(Game("small")); });
+  EXPECT_TRUE(store.Healthy());
+
+  disk.Fill("filler");
+  // Some 2 MiB of pages: more than the log already holds, so even a log started again has no
+  // room for them.
+  const std::string large(2 << 20, 'x');
+  EXPECT_THROW(store.Write([&](StoreTransaction& t) { t.InsertGame(Game("large", large)); }),
+               StoreError);
+  EXPECT_FALSE(store.Healthy());
+  EXPECT_FALSE(store.Healthy()) << "idle, the disk is still full";
+
+  std::filesystem::remove(disk.path() / "filler");
+  EXPECT_TRUE(store.Healthy());
+  store.Write([&](StoreTransaction& t) { t.InsertGame(Game("large", large)); });
+  bool found = false;
+  store.Read([&](StoreTransaction& t) { found = t.FindGame("large").has_value(); });
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace pursuit
