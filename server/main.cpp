@@ -162,13 +162,13 @@ int Serve(const ServerConfig& c) {
                {{"url", http}, {"webroot", (c.dataDir / "acme").string()}});
   }
 
-  const auto cleanPaths = [&service] {
-    if (const auto n = service.DeleteOldPaths())
-      Log().Info("paths forgotten", "forgot " + std::to_string(n) + " path points of old games",
-                 {{"points", n}});
+  const auto cleanUp = [&service] {
+    if (const auto n = service.DeleteOldGames())
+      Log().Info("games deleted", "deleted " + std::to_string(n) + " old games and expired lobbies",
+                 {{"games", n}});
   };
-  cleanPaths();
-  server.Every(std::chrono::hours(1), cleanPaths);
+  cleanUp();
+  server.Every(std::chrono::hours(1), cleanUp);
 
   server.Every(std::chrono::minutes(1), [] { Totals().LogAndReset("minute"); });
 

@@ -92,8 +92,8 @@ RuleSettings ReadRules(const json& r, const std::string& file) {
   OnlyKeys(r, w,
            {"catchDistance", "catchFreshness", "deathAfterOutside", "silentAfter", "bombArmDelay",
             "bombRadius", "bombArmedFor", "bombInterval", "bombsPerGame", "pingLifetime",
-            "lobbyExpiry", "pathRetentionDays", "createLimit", "createWindow", "nearbyRadius",
-            "nearbyLimit", "pathTolerance"});
+            "lobbyExpiry", "pathRetentionDays", "createLimit", "createWindow",
+            "createLimitPerAddress", "nearbyRadius", "nearbyLimit", "pathTolerance"});
   RuleSettings s;
   s.catchDistance = Number(r, w, "catchDistance", 0, 10000);
   s.catchFreshness = Number(r, w, "catchFreshness", 0, 3600);
@@ -109,6 +109,7 @@ RuleSettings ReadRules(const json& r, const std::string& file) {
   s.pathRetentionDays = Number(r, w, "pathRetentionDays", 0, 36500);
   s.createLimit = Whole(r, w, "createLimit", 1, 100000);
   s.createWindow = Number(r, w, "createWindow", 1, 86400);
+  s.createLimitPerAddress = Whole(r, w, "createLimitPerAddress", 1, 1000000);
   s.nearbyRadius = Number(r, w, "nearbyRadius", 1, 1e7);
   s.nearbyLimit = Whole(r, w, "nearbyLimit", 1, 1000);
   s.pathTolerance = Number(r, w, "pathTolerance", 0, 1000);

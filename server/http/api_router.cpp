@@ -76,7 +76,7 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
                      std::function<bool()> healthy)
     : service_(service), healthy_(std::move(healthy)), basePath_(PathOf(client.baseUrl)) {
   GameService& s = service_;
-  Add(client, "sendPlayerData", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
+  Add(client, "sendPlayerData", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string player = CheckUuid("player id", a[0]);
     const Report report{Plane("x", a[1]), Plane("y", a[2]), Latitude(a[3]), Longitude(a[4])};
     CheckWhole("extra0", a[5], -1000000, 1000000);
@@ -84,77 +84,75 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     s.ReportPosition(CheckUuid("game id", a[7]), player, report);
     return Done();
   });
-  Add(client, "getPlayerData", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getPlayerData", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     const std::string game = CheckUuid("game id", a[0]);
     return Answer(s.GetPlayerData(game, CheckWhole("trace", a[1], 0, 1) == 1));
   });
-  Add(client, "getItems", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getItems", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetItems(CheckUuid("game id", a[0])));
   });
-  Add(client, "getParameters", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getParameters", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetParameters(CheckUuid("game id", a[0])));
   });
-  Add(client, "activateItem", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
+  Add(client, "activateItem", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string item = CheckUuid("item id", a[0]);
     const double lat = Latitude(a[1]);
     const double lon = Longitude(a[2]);
     s.ActivateItem(item, {Plane("x", a[3]), Plane("y", a[4]), lat, lon});
     return Done();
   });
-  Add(client, "getFollowingGame", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
-    return Answer(s.GetFollowingGame(CheckUuid("game id", a[0])));
+  Add(client, "getFollowingGame", "GET", Effect::writes, [&s](const Args& a, const HttpQuery& q) {
+    return Answer(s.GetFollowingGame(CheckUuid("game id", a[0]), q.peer));
   });
-  Add(client, "getLatestJoinedGame", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getLatestJoinedGame", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetLatestJoinedGame(CheckUuid("player id", a[0])));
   });
-  Add(client, "createNewGame", "POST", Effect::writes,
-      [&s](const Args& a, const std::string& body) {
-        const std::string player = CheckUuid("player id", a[0]);
-        return Answer(s.CreateNewGame(player, CheckGameParameters(ParametersBody(body))));
-      });
-  Add(client, "joinGame", "POST", Effect::writes, [&s](const Args& a, const std::string& body) {
+  Add(client, "createNewGame", "POST", Effect::writes, [&s](const Args& a, const HttpQuery& q) {
+    const std::string player = CheckUuid("player id", a[0]);
+    return Answer(s.CreateNewGame(player, CheckGameParameters(ParametersBody(q.body)), q.peer));
+  });
+  Add(client, "joinGame", "POST", Effect::writes, [&s](const Args& a, const HttpQuery& q) {
     if (a[0].size() > 64)
       throw BadRequest("join code: too long");
-    const JoinGameSend join = JoinBody(body);
+    const JoinGameSend join = JoinBody(q.body);
     const std::string player = CheckUuid("PlayerID", join.PlayerID);
     if (join.Type != "0" && join.Type != "1")
       throw BadRequest("Type: expected \"0\" or \"1\"");
     return Answer(s.JoinGame(a[0], player, CheckBase64Name("PlayerName", join.PlayerName)));
   });
-  Add(client, "getPlayersInGame", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getPlayersInGame", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetPlayersInGame(CheckUuid("game id", a[0])));
   });
-  Add(client, "getGameStatus", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getGameStatus", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetGameStatus(CheckUuid("game id", a[0])));
   });
-  Add(client, "sendUpdateGameStatus", "GET", Effect::writes,
-      [&s](const Args& a, const std::string&) {
-        const std::string game = CheckUuid("game id", a[0]);
-        CheckWhole("status", a[1], 1, 1);  // a client only ever starts a game
-        s.StartGame(game, CheckUuid("player id", a[2]));
-        return Done();
-      });
-  Add(client, "leaveGame", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
+  Add(client, "sendUpdateGameStatus", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
+    const std::string game = CheckUuid("game id", a[0]);
+    CheckWhole("status", a[1], 1, 1);  // a client only ever starts a game
+    s.StartGame(game, CheckUuid("player id", a[2]));
+    return Done();
+  });
+  Add(client, "leaveGame", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string game = CheckUuid("game id", a[0]);
     s.LeaveGame(game, CheckUuid("player id", a[1]));
     return Done();
   });
-  Add(client, "getNearbyGames", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getNearbyGames", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     const double x = Plane("x", a[0]);
     return Answer(s.GetNearbyGames(x, Plane("y", a[1])));
   });
-  Add(client, "getStats", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getStats", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetStats(CheckUuid("player id", a[0])));
   });
-  Add(client, "sendSetOutlaw", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
+  Add(client, "sendSetOutlaw", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string game = CheckUuid("game id", a[0]);
     s.SetOutlaw(game, CheckUuid("player id", a[1]));
     return Done();
   });
-  Add(client, "getPings", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "getPings", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetPings(CheckUuid("game id", a[0])));
   });
-  Add(client, "sendSetPing", "GET", Effect::writes, [&s](const Args& a, const std::string&) {
+  Add(client, "sendSetPing", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string game = CheckUuid("game id", a[0]);
     const std::string player = CheckUuid("player id", a[1]);
     const auto type = static_cast<int>(CheckWhole("ping type", a[2], 0, 63));
@@ -162,13 +160,13 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     s.SetPing(game, player, type, x, CheckNumber("y", a[4], -kMaxWorld, kMaxWorld));
     return Done();
   });
-  Add(client, "checkValidVersion", "GET", Effect::reads, [&s](const Args& a, const std::string&) {
+  Add(client, "checkValidVersion", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     CheckShortText("device id", a[1]);
     return Answer(s.CheckValidVersion(a[0]));
   });
   // The catch attempt has its own fixed path on the catch host (the same server).
   routes_["/api/TryCatch"] = {
-      "GET", {"id", "gameId"}, Effect::writes, [&s](const Args& a, const std::string&) {
+      "GET", {"id", "gameId"}, Effect::writes, [&s](const Args& a, const HttpQuery&) {
         const std::string player = CheckUuid("id", a[0]);
         return Answer(s.TryCatch(player, CheckUuid("gameId", a[1])));
       }};
@@ -226,7 +224,7 @@ std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {
     args.push_back(it->second);
   }
   try {
-    return r.handler(args, query.body);
+    return r.handler(args, query);
   } catch (const RequestRefused& refused) {
     return HttpAnswer::Text(refused.status(), refused.what());
   }

@@ -36,7 +36,7 @@ class ApiRouter {
 
  private:
   using Args = std::vector<std::string>;
-  using Handler = std::function<HttpAnswer(const Args& args, const std::string& body)>;
+  using Handler = std::function<HttpAnswer(const Args& args, const HttpQuery& query)>;
   struct Route {
     std::string method;
     std::vector<std::string> keys;

@@ -149,9 +149,10 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
                               BlockingPools& pools, OpenConnections& connections,
                               const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& classify) {
+  beast::error_code ec;
+  const std::string peer = socket.remote_endpoint(ec).address().to_string();
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
   HeldConnection held(connections, beast::get_lowest_layer(stream));
-  beast::error_code ec;
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   held.Idle();
   co_await stream.async_handshake(ssl::stream_base::server,
@@ -189,6 +190,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
       break;
     auto& req = parser.get();
     HttpQuery query = QueryOf(req);
+    query.peer = peer;
     HttpAnswer answer;
     switch (classify(query)) {
       case HttpsServer::RunOn::networkThread:

@@ -77,7 +77,11 @@ Player ToWire(const GameRow& game, const PlayerRow& p, UtcInstant now, const Rul
 }  // namespace
 
 GameService::GameService(Store& store, RuleSettings rules, Now now, IdSource& ids)
-    : store_(store), rules_(std::move(rules)), now_(std::move(now)), ids_(ids) {}
+    : store_(store),
+      rules_(std::move(rules)),
+      now_(std::move(now)),
+      ids_(ids),
+      byAddress_(rules_.createLimitPerAddress, rules_.createWindow) {}
 
 void GameService::Write(const Store::Work& work) {
   std::vector<EndedGame> ended;
@@ -145,28 +149,52 @@ std::string GameService::UnusedCode(StoreTransaction& t) {
   throw StoreError("no free join code found");
 }
 
+bool GameService::MayCreate(StoreTransaction& t, const std::string& createdBy, UtcInstant now) {
+  return t.CountGamesCreatedSince(createdBy, After(now, -rules_.createWindow)) < rules_.createLimit;
+}
+
+void GameService::CountedByAddress(std::string_view source, UtcInstant now,
+                                   const std::function<bool(bool addressMay)>& create) {
+  const bool addressMay = byAddress_.Take(source, now);
+  bool created = false;
+  try {
+    created = create(addressMay);
+  } catch (...) {
+    if (addressMay)
+      byAddress_.GiveBack(source, now);
+    throw;
+  }
+  if (addressMay && !created)
+    byAddress_.GiveBack(source, now);
+}
+
 GameCreatedResponse GameService::CreateNewGame(const std::string& playerId,
-                                               const GameParameters& params) {
+                                               const GameParameters& params,
+                                               std::string_view source) {
   const UtcInstant now = now_();
   GameCreatedResponse answer{std::string(), std::string(), false};
   std::optional<GameRow> created;
-  Write([&](StoreTransaction& t) {
-    answer = {std::string(), std::string(), false};
-    created.reset();
-    const UtcInstant windowStart = After(now, -rules_.createWindow);
-    if (t.CountGamesCreatedSince(playerId, windowStart) >= rules_.createLimit)
-      return;
-    GameRow game;
-    game.id = ids_.NewUuid();
-    game.code = UnusedCode(t);
-    game.createdBy = playerId;
-    game.createdByName = params.createdByName;
-    game.createdAt = now;
-    game.parameters = EncodeParameters(params.stored);
-    game.settings = params.settings;
-    t.InsertGame(game);
-    answer = {game.id, game.code, true};
-    created = game;
+  CountedByAddress(source, now, [&](bool addressMay) {
+    if (!addressMay)
+      return false;
+    Write([&](StoreTransaction& t) {
+      answer = {std::string(), std::string(), false};
+      created.reset();
+      if (!MayCreate(t, playerId, now))
+        return;
+      GameRow game;
+      game.id = ids_.NewUuid();
+      game.code = UnusedCode(t);
+      game.createdBy = playerId;
+      game.createdByName = params.createdByName;
+      game.createdAt = now;
+      game.parameters = EncodeParameters(params.stored);
+      game.settings = params.settings;
+      t.InsertGame(game);
+      answer = {game.id, game.code, true};
+      created = game;
+    });
+    return created.has_value();
   });
   if (created)
     LogGameCreated(*created);
@@ -471,33 +499,40 @@ StringMap GameService::GetParameters(const std::string& gameId) {
   return DecodeParameters(game->parameters);
 }
 
-StringClass GameService::GetFollowingGame(const std::string& gameId) {
+// Made only once the game is over, and counted against the creator's limit and the asker's
+// address like any creation: asked of any game, by anyone, it made a lobby each time.
+StringClass GameService::GetFollowingGame(const std::string& gameId, std::string_view source) {
   const UtcInstant now = now_();
   StringClass answer{std::string()};
   std::optional<GameRow> created;
-  Write([&](StoreTransaction& t) {
-    GameView view = LockView(t, gameId);
-    answer = {std::string()};
-    created.reset();
-    if (!view.game.followingGameId.empty()) {
-      const auto next = t.FindGame(view.game.followingGameId);
-      if (next && next->status != GameStatus::over)
-        answer = {next->code};
-      return;
-    }
-    GameRow next;
-    next.id = ids_.NewUuid();
-    next.code = UnusedCode(t);
-    next.createdBy = view.game.createdBy;
-    next.createdByName = view.game.createdByName;
-    next.createdAt = now;
-    next.parameters = view.game.parameters;
-    next.settings = view.game.settings;
-    t.InsertGame(next);
-    view.game.followingGameId = next.id;
-    t.UpdateGame(view.game);
-    answer = {next.code};
-    created = next;
+  CountedByAddress(source, now, [&](bool addressMay) {
+    Write([&](StoreTransaction& t) {
+      GameView view = LockView(t, gameId);
+      answer = {std::string()};
+      created.reset();
+      if (!view.game.followingGameId.empty()) {
+        const auto next = t.FindGame(view.game.followingGameId);
+        if (next && next->status != GameStatus::over)
+          answer = {next->code};
+        return;
+      }
+      if (!SettleLocked(t, view, now) || !addressMay || !MayCreate(t, view.game.createdBy, now))
+        return;
+      GameRow next;
+      next.id = ids_.NewUuid();
+      next.code = UnusedCode(t);
+      next.createdBy = view.game.createdBy;
+      next.createdByName = view.game.createdByName;
+      next.createdAt = now;
+      next.parameters = view.game.parameters;
+      next.settings = view.game.settings;
+      t.InsertGame(next);
+      view.game.followingGameId = next.id;
+      t.UpdateGame(view.game);
+      answer = {next.code};
+      created = next;
+    });
+    return created.has_value();
   });
   if (created)
     LogGameCreated(*created);
@@ -552,10 +587,12 @@ TryCatchResponse GameService::TryCatch(const std::string& playerId, const std::s
   return {found};
 }
 
-std::int64_t GameService::DeleteOldPaths() {
+std::int64_t GameService::DeleteOldGames() {
   std::int64_t deleted = 0;
-  const UtcInstant before = After(now_(), -rules_.pathRetentionDays * 86400);
-  Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(before); });
+  const UtcInstant now = now_();
+  const UtcInstant endedBefore = After(now, -rules_.pathRetentionDays * 86400);
+  const UtcInstant lobbiesCreatedBefore = After(now, -rules_.lobbyExpiry);
+  Write([&](StoreTransaction& t) { deleted = t.DeleteGames(endedBefore, lobbiesCreatedBefore); });
   return deleted;
 }
 

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/wire_records.h"
+#include "rules/address_creation_limit.h"
 #include "rules/game_parameters.h"
 #include "rules/game_rules.h"
 #include "rules/id_source.h"
@@ -21,7 +23,9 @@ class GameService {
   GameService(Store& store, RuleSettings rules, Now now, IdSource& ids);
 
   // Lobby and menus.
-  GameCreatedResponse CreateNewGame(const std::string& playerId, const GameParameters& params);
+  // `source` is the address the request came from.
+  GameCreatedResponse CreateNewGame(const std::string& playerId, const GameParameters& params,
+                                    std::string_view source);
   GameJoinResponse JoinGame(const std::string& code, const std::string& playerId,
                             const std::string& playerName);
   PlayersInGameResponse GetPlayersInGame(const std::string& gameId);
@@ -40,14 +44,15 @@ class GameService {
   std::vector<ItemResponse> GetItems(const std::string& gameId);
   void ActivateItem(const std::string& itemId, const Report& where);
   StringMap GetParameters(const std::string& gameId);
-  StringClass GetFollowingGame(const std::string& gameId);
+  StringClass GetFollowingGame(const std::string& gameId, std::string_view source);
   std::vector<Ping> GetPings(const std::string& gameId);
   void SetPing(const std::string& gameId, const std::string& playerId, int pingType, double x,
                double y);
   TryCatchResponse TryCatch(const std::string& playerId, const std::string& gameId);
 
-  // Forgets the paths of games that ended more than pathRetentionDays ago; returns the points.
-  std::int64_t DeleteOldPaths();
+  // Deletes the games that ended more than pathRetentionDays ago and the lobbies that expired,
+  // with everything of theirs but the statistics; returns how many games went.
+  std::int64_t DeleteOldGames();
 
  private:
   struct GameView {
@@ -64,11 +69,18 @@ class GameService {
   // The store's write, and then the log's line of every game it ended.
   void Write(const Store::Work& work);
   std::string UnusedCode(StoreTransaction& t);
+  // Inside a write: whether the client id may create one more game now.
+  bool MayCreate(StoreTransaction& t, const std::string& createdBy, UtcInstant now);
+  // Runs `create`, told whether the source address may create one more game now; the address
+  // is counted only when `create` says it made one.
+  void CountedByAddress(std::string_view source, UtcInstant now,
+                        const std::function<bool(bool addressMay)>& create);
 
   Store& store_;
   RuleSettings rules_;
   Now now_;
   IdSource& ids_;
+  AddressCreationLimit byAddress_;
 };
 
 }  // namespace pursuit

@@ -18,12 +18,14 @@ struct RuleSettings {
   int bombsPerGame = 3;           // bombs the Outlaw gets in one game
   double pingLifetime = 15;       // seconds a ping is listed
   double lobbyExpiry = 7200;      // seconds a lobby stays open
-  double pathRetentionDays = 30;  // days a finished game keeps its paths
+  double pathRetentionDays = 30;  // days a finished game is kept, with its paths
   int createLimit = 10;           // games one client id may create ...
   double createWindow = 3600;     // ... within this many seconds
-  double nearbyRadius = 5000;     // plane metres within which a game counts as nearby
-  int nearbyLimit = 10;           // games listed at most
-  double pathTolerance = 3;       // metres of line simplification in the paths sent
+  // Games one source address (IPv6: its /64) may create within the same window.
+  int createLimitPerAddress = 100;
+  double nearbyRadius = 5000;  // plane metres within which a game counts as nearby
+  int nearbyLimit = 10;        // games listed at most
+  double pathTolerance = 3;    // metres of line simplification in the paths sent
   std::string minClientVersion = "1.03";
 };
 

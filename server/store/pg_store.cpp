@@ -129,10 +129,17 @@ const PgStatement kListTrace{
     "list_trace",
     "SELECT x,y,latitude,longitude,time FROM trace_points WHERE game_id=$1 AND player_id=$2"
     " ORDER BY time, seq"};
-const PgStatement kDeleteTraces{
-    "delete_traces",
-    "DELETE FROM trace_points WHERE game_id IN"
-    " (SELECT id FROM games WHERE ended_at IS NOT NULL AND ended_at<$1)"};
+// Everything of the old games in one statement, the games last; each CTE sees the rows as they
+// were before it, so each finds its rows by the same list of games.
+const PgStatement kDeleteGames{
+    "delete_games",
+    "WITH old AS (SELECT id FROM games WHERE (ended_at IS NOT NULL AND ended_at<$1)"
+    " OR (started_at IS NULL AND created_at<$2)),"
+    " t AS (DELETE FROM trace_points WHERE game_id IN (SELECT id FROM old)),"
+    " p AS (DELETE FROM players WHERE game_id IN (SELECT id FROM old)),"
+    " i AS (DELETE FROM items WHERE game_id IN (SELECT id FROM old)),"
+    " k AS (DELETE FROM pings WHERE game_id IN (SELECT id FROM old))"
+    " DELETE FROM games WHERE id IN (SELECT id FROM old)"};
 
 const PgStatement kInsertItem{
     "insert_item",
@@ -410,8 +417,8 @@ class PgTransaction final : public StoreTransaction {
       return t;
     });
   }
-  std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) override {
-    return c_.Run(kDeleteTraces, {P(before)}).Affected();
+  std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override {
+    return c_.Run(kDeleteGames, {P(endedBefore), P(lobbiesCreatedBefore)}).Affected();
   }
 
   void InsertItem(const ItemRow& i) override {

@@ -592,23 +592,30 @@ class SqliteConnection final : public StoreTransaction {
       return PathChunk{s.Blob(0), s.OptionalInt(1)};
     });
   }
-  std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) override {
+  std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override {
     auto& s = Prepare(
-        "SELECT p.game_id,p.join_order,p.path_tail,p.path_chunk FROM games g"
-        " JOIN players p ON p.game_id=g.id WHERE g.ended_at IS NOT NULL AND g.ended_at<?"
-        " AND (p.path_chunk IS NOT NULL OR length(p.path_tail)>0)");
-    s.Bind(before);
-    std::vector<std::pair<std::string, StoredPath>> paths;
+        "SELECT id FROM games WHERE (ended_at IS NOT NULL AND ended_at<?)"
+        " OR (started_at IS NULL AND created_at<?)");
+    s.Bind(endedBefore).Bind(lobbiesCreatedBefore);
+    std::vector<std::string> games;
     while (s.Step())
-      paths.push_back({s.Text(0), {s.Int(1), s.Blob(2), s.OptionalInt(3)}});
-    std::int64_t bytes = 0;
-    for (auto& [gameId, path] : paths) {
-      bytes += static_cast<std::int64_t>(path.tail.size()) + DeleteChunks(path.newestChunk);
-      path.tail.clear();
-      path.newestChunk.reset();
-      StorePath(gameId, path);
+      games.push_back(s.Text(0));
+    for (const std::string& id : games) {
+      auto& chunks = Prepare("SELECT path_chunk FROM players WHERE game_id=?");
+      chunks.Bind(id);
+      std::vector<std::optional<std::int64_t>> newest;
+      while (chunks.Step())
+        newest.push_back(chunks.OptionalInt(0));
+      for (const auto& chunk : newest)
+        DeleteChunks(chunk);
+      for (const char* sql :
+           {"DELETE FROM players WHERE game_id=?", "DELETE FROM items WHERE game_id=?",
+            "DELETE FROM pings WHERE game_id=?", "DELETE FROM games WHERE id=?"})
+        Prepare(sql).Bind(id).Run();
+      if (written_)
+        written_->ForgetGame(id);
     }
-    return bytes / static_cast<std::int64_t>(kPackedPointBytes);
+    return static_cast<std::int64_t>(games.size());
   }
 
   void InsertItem(const ItemRow& i) override {

@@ -56,8 +56,11 @@ class StoreTransaction {
   virtual void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                                 const TracePoint& point) = 0;
   virtual std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) = 0;
-  // Forgets the paths of games that ended before `before`; returns how many points went.
-  virtual std::int64_t DeleteTracesOfGamesEndedBefore(UtcInstant before) = 0;
+
+  // Deletes the games that ended before `endedBefore` and those never started that were created
+  // before `lobbiesCreatedBefore`, with their players, paths, items and pings (the statistics
+  // stay); returns how many games went.
+  virtual std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) = 0;
 
   // Items, by due time then id.
   virtual void InsertItem(const ItemRow& item) = 0;

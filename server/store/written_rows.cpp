@@ -136,6 +136,12 @@ void WrittenRows::ForgetItems(std::string_view gameId) {
     rows->items.reset();
 }
 
+void WrittenRows::ForgetGame(std::string_view gameId) {
+  Changing(gameId);
+  if (const auto it = games_.find(gameId); it != games_.end())
+    games_.erase(it);
+}
+
 std::vector<std::string> WrittenRows::TakeChanged() {
   std::vector<std::string> ids;
   ids.reserve(changed_.size());

@@ -46,6 +46,8 @@ class WrittenRows {
   // After a rollback. The games changed stay listed for TakeChanged: what the rest of the
   // transaction commits of them must still be handed on.
   void ForgetAll() { games_.clear(); }
+  // After the game's rows were deleted: handed on as gone.
+  void ForgetGame(std::string_view gameId);
 
   // The ids of the games changed since the last call.
   std::vector<std::string> TakeChanged();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine_harness.h"
@@ -50,9 +51,9 @@ class ApiRouterTest : public ::testing::TestWithParam<StoreKind> {
   HttpAnswer Post(const std::string& target, const std::string& body) const {
     return Ask("POST", target, body);
   }
-  HttpAnswer Ask(const std::string& method, const std::string& target,
-                 const std::string& body) const {
-    const auto answer = router.Handle({method, target, body, "", ""});
+  HttpAnswer Ask(const std::string& method, const std::string& target, const std::string& body,
+                 const std::string& peer = "") const {
+    const auto answer = router.Handle({method, target, body, "", "", peer});
     return answer ? *answer : HttpAnswer::Text(404, "not routed");
   }
   HttpAnswer Report(const std::string& player, const std::string& lat) const {
@@ -115,7 +116,24 @@ TEST_P(ApiRouterTest, FunctionsAnswerTheRecordsTheClientReads) {
   // A query value carries any text, escaped.
   EXPECT_EQ(Get("/api/CheckValidVersion?version=1.03&deviceId=a%20b%26c").status, 200);
   EXPECT_EQ(Get("/healthz").body, "ok\n");
-  EXPECT_FALSE(router.Handle({"GET", "/index.html", "", "", ""}));
+  EXPECT_FALSE(router.Handle({"GET", "/index.html", "", "", "", ""}));
+}
+
+// Client ids cost nothing to make up: past its limit an address is refused whatever id it
+// sends, with the creation's own refusal record, and another address is not.
+TEST_P(ApiRouterTest, CreationsFromOneAddressPastItsLimitAreRefusedAsCreations) {
+  const auto create = [&](int n, const char* peer) {
+    char id[64];
+    std::snprintf(id, sizeof id, "d0000000-0000-4000-8000-%012d", n);
+    return Ask("POST", std::string("/api/CreateNewGame?playerId=") + id, kCreateBody, peer);
+  };
+  const int limit = RuleSettings{}.createLimitPerAddress;
+  for (int n = 0; n < limit; ++n)
+    ASSERT_EQ(nlohmann::json::parse(create(n, "198.51.100.7").body)["result"], true);
+  const HttpAnswer refused = create(limit, "198.51.100.7");
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(refused.body, R"({"gameId":"","gameKey":"","result":false})");
+  EXPECT_EQ(nlohmann::json::parse(create(limit, "198.51.100.8").body)["result"], true);
 }
 
 TEST_P(ApiRouterTest, RequestsNoClientSendsAre400AndChangeNothing) {

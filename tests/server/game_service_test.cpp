@@ -25,6 +25,7 @@ using testing::StoreKind;
 const std::string kAnn = "a0000000-0000-4000-8000-000000000001";
 const std::string kBob = "b0000000-0000-4000-8000-000000000002";
 const std::string kCid = "c0000000-0000-4000-8000-000000000003";
+const char* const kHome = "198.51.100.7";  // the players' Wi-Fi
 
 double North(double metres) {
   return 47.0 + metres / 111'195.0;
@@ -54,7 +55,7 @@ class GameServiceTest : public ::testing::TestWithParam<StoreKind> {
 
   // A game of Ann (creator), Bob and Cid in the lobby; returns its id.
   std::string Lobby(const char* headStart = "60") {
-    const auto created = Service().CreateNewGame(kAnn, Params(headStart));
+    const auto created = Service().CreateNewGame(kAnn, Params(headStart), kHome);
     code = *created.gameKey;
     for (const auto& [id, name] : {std::pair{kAnn, "QW5u"}, {kBob, "Qm9i"}, {kCid, "Q2lk"}})
       EXPECT_EQ(Service().JoinGame(code, id, name).result, JoinResult::Joined);
@@ -97,7 +98,7 @@ TEST_P(GameServiceTest, PlayersJoinInOrderWithColoursAndTheJoinRulesHold) {
   const std::string dan = "d0000000-0000-4000-8000-000000000004";
   EXPECT_EQ(Service().JoinGame(code, dan, "RGFu").result, JoinResult::Joined);
   EXPECT_EQ(Service().GetPlayersInGame(game).playerIds->back().colorIndex, 1);
-  const auto small = Service().CreateNewGame(kAnn, Params("60", "1"));
+  const auto small = Service().CreateNewGame(kAnn, Params("60", "1"), kHome);
   EXPECT_EQ(Service().JoinGame(*small.gameKey, kAnn, "QW5u").result, JoinResult::Joined);
   EXPECT_EQ(Service().JoinGame(*small.gameKey, kBob, "Qm9i").gameId, "");
 
@@ -173,7 +174,7 @@ TEST_P(GameServiceTest, ANewGameNeverTakesTheCodeOfAGameNotOver) {
     holder.parameters = "{}";
     t.InsertGame(holder);
   });
-  const auto created = Service().CreateNewGame(kAnn, Params());
+  const auto created = Service().CreateNewGame(kAnn, Params(), kHome);
   EXPECT_TRUE(created.result);
   EXPECT_EQ(created.gameKey, next);
 }
@@ -298,11 +299,11 @@ TEST_P(GameServiceTest, NearbyListsOpenGamesNearestFirst) {
   const std::string near = Lobby();
   GameParameters other = Params();
   other.settings.centerX = 1300;  // 300 m from the asker below
-  const auto second = Service().CreateNewGame(kCid, other);
+  const auto second = Service().CreateNewGame(kCid, other, kHome);
   GameParameters away = Params();
   away.settings.centerX = 100000;
-  Service().CreateNewGame(kBob, away);
-  const auto started = Service().CreateNewGame(kBob, Params());
+  Service().CreateNewGame(kBob, away, kHome);
+  const auto started = Service().CreateNewGame(kBob, Params(), kHome);
   Service().JoinGame(*started.gameKey, kBob, "Qm9i");
   Service().StartGame(*started.gameId, kBob);
 
@@ -335,7 +336,7 @@ TEST_P(GameServiceTest, TheLogTellsEachGamesLifeOnceWithoutPlayersData) {
   Report(game, kAnn, 10);
   EXPECT_TRUE(Service().TryCatch(kAnn, game).found);
   EXPECT_FALSE(Service().TryCatch(kAnn, game).found);
-  const auto lobby = Service().CreateNewGame(kCid, Params());
+  const auto lobby = Service().CreateNewGame(kCid, Params(), kHome);
   Advance(rules.lobbyExpiry + 1);
   EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
   EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
@@ -353,10 +354,16 @@ TEST_P(GameServiceTest, TheLogTellsEachGamesLifeOnceWithoutPlayersData) {
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
-TEST_P(GameServiceTest, TheFollowingGameIsMadeOnceForEveryAsker) {
+// Only a game that is over gets a following game, once, for every asker; making it counts
+// against the creator's limit and the asker's address like a creation.
+TEST_P(GameServiceTest, TheFollowingGameIsMadeOnceForEveryAskerOnceTheGameIsOver) {
   const std::string game = Lobby();
-  const auto first = Service().GetFollowingGame(game);
-  const auto again = Service().GetFollowingGame(game);
+  EXPECT_EQ(Service().GetFollowingGame(game, kHome).gameKey, "");
+  Service().StartGame(game, kAnn);
+  EXPECT_EQ(Service().GetFollowingGame(game, kHome).gameKey, "");
+  Advance(900 + 1);  // the game time is over
+  const auto first = Service().GetFollowingGame(game, kHome);
+  const auto again = Service().GetFollowingGame(game, "203.0.113.9");
   ASSERT_TRUE(first.gameKey);
   EXPECT_EQ(first.gameKey->size(), 5u);
   EXPECT_EQ(first.gameKey, again.gameKey);
@@ -366,35 +373,115 @@ TEST_P(GameServiceTest, TheFollowingGameIsMadeOnceForEveryAsker) {
   EXPECT_EQ(Service().GetParameters(*joined.gameId), Service().GetParameters(game));
 }
 
-TEST_P(GameServiceTest, CreatingGamesIsLimitedPerClient) {
-  rules.createLimit = 2;
-  EXPECT_TRUE(Service().CreateNewGame(kAnn, Params()).result);
-  EXPECT_TRUE(Service().CreateNewGame(kAnn, Params()).result);
-  const auto refused = Service().CreateNewGame(kAnn, Params());
-  EXPECT_FALSE(refused.result);
-  EXPECT_EQ(refused.gameId, "");
-  EXPECT_TRUE(Service().CreateNewGame(kBob, Params()).result);
-  Advance(rules.createWindow + 1);
-  EXPECT_TRUE(Service().CreateNewGame(kAnn, Params()).result);
+// Each row: the limits, then who asks for a game and from where, and whether it is made. A
+// refusal is the creation's own record with an empty game id; a following game refused is an
+// empty code. Ann's games count for her however they were made.
+TEST_P(GameServiceTest, CreatingGamesIsLimitedPerClientAndPerAddress) {
+  struct Ask {
+    const std::string* player;  // null: the following game of Ann's last game, over
+    const char* from;
+    bool made;
+  };
+  struct Case {
+    const char* name;
+    int perClient;
+    int perAddress;
+    std::vector<Ask> asks;
+  };
+  const char* kOther = "203.0.113.9";
+  rules.lobbyExpiry = 60;
+  const Case cases[] = {
+      {"per client",
+       2,
+       100,
+       {{&kAnn, kHome, true}, {&kAnn, kOther, true}, {&kAnn, kHome, false}, {&kBob, kHome, true}}},
+      {"per address",
+       100,
+       2,
+       {{&kAnn, kHome, true}, {&kBob, kHome, true}, {&kCid, kHome, false}, {&kCid, kOther, true}}},
+      {"an IPv6 /64 as one",
+       100,
+       2,
+       {{&kAnn, "2001:db8:1:2::1", true},
+        {&kBob, "2001:db8:1:2::2", true},
+        {&kCid, "2001:db8:1:2:ffff::3", false},
+        {&kCid, "2001:db8:1:3::1", true}}},
+      {"a refusal per client takes no place of the address",
+       1,
+       2,
+       {{&kAnn, kHome, true}, {&kAnn, kHome, false}, {&kBob, kHome, true}, {&kCid, kHome, false}}},
+      {"following games count per client",
+       2,
+       100,
+       {{&kAnn, kHome, true}, {nullptr, kOther, true}, {&kAnn, kHome, false}}},
+      {"following games count per address",
+       100,
+       2,
+       {{&kAnn, kHome, true}, {nullptr, kHome, true}, {nullptr, kHome, false}}},
+      {"loopback is never counted",
+       100,
+       1,
+       {{&kAnn, "127.0.0.1", true}, {&kBob, "127.0.0.1", true}, {&kCid, "::1", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules.createLimit = c.perClient;
+    rules.createLimitPerAddress = c.perAddress;
+    service.reset();
+    Advance(rules.createWindow + 1);  // nothing of the case before counts
+    std::string last;
+    for (const Ask& ask : c.asks) {
+      if (ask.player) {
+        const auto answer = Service().CreateNewGame(*ask.player, Params(), ask.from);
+        EXPECT_EQ(answer.result, ask.made) << *ask.player << " from " << ask.from;
+        EXPECT_EQ(answer.gameId.value_or("?").empty(), !ask.made);
+        if (answer.result && *ask.player == kAnn)
+          last = *answer.gameId;
+        continue;
+      }
+      // Ann's last game ends: a lobby expires, well within the window.
+      ASSERT_FALSE(last.empty());
+      Advance(rules.lobbyExpiry);
+      const auto next = Service().GetFollowingGame(last, ask.from);
+      EXPECT_EQ(next.gameKey.value_or("?").empty(), !ask.made) << "following from " << ask.from;
+      if (ask.made) {
+        const auto joined = Service().JoinGame(*next.gameKey, kAnn, "QW5u");
+        last = joined.gameId.value_or("");
+      }
+    }
+  }
 }
 
-TEST_P(GameServiceTest, OldPathsAreForgotten) {
+// The hourly clean-up deletes games over for longer than the path retention and lobbies that
+// expired, with all that is theirs; the statistics stay.
+TEST_P(GameServiceTest, OldGamesAndExpiredLobbiesAreDeleted) {
   const std::string game = Lobby("0");
   Service().SetOutlaw(game, kBob);
   Service().StartGame(game, kAnn);
   Report(game, kAnn, 0);
   Report(game, kBob, 5);
   Service().TryCatch(kAnn, game);
-  EXPECT_EQ(Service().DeleteOldPaths(), 0);
-  Advance(rules.pathRetentionDays * 86400 + 1);
-  EXPECT_EQ(Service().DeleteOldPaths(), 2);
-  EXPECT_TRUE(Service().GetPlayerData(game, true).Players->at(0).trace->empty());
+  const std::string lobby = Lobby();
+  Advance(rules.lobbyExpiry - 1);
+  const std::string fresh = Lobby();
+  EXPECT_EQ(Service().DeleteOldGames(), 0);
+  Advance(2);
+  EXPECT_EQ(Service().DeleteOldGames(), 1);  // the lobby, expired a second ago
+  EXPECT_THROW(Service().GetGameStatus(lobby), RequestRefused);
+  EXPECT_EQ(Service().GetGameStatus(game), "2");
+  EXPECT_EQ(Service().GetPlayerData(game, true).Players->at(0).trace->size(), 1u);
+  Advance(rules.pathRetentionDays * 86400);
+  EXPECT_EQ(Service().DeleteOldGames(), 2);  // the game, and the lobby that has expired since
+  for (const std::string& gone : {game, fresh})
+    EXPECT_THROW(Service().GetGameStatus(gone), RequestRefused);
+  EXPECT_EQ(Service().GetStats(kAnn).playedBountyHunter, 1);
+  EXPECT_EQ(Service().GetLatestJoinedGame(kAnn).gameId, "");
 }
 
 // An hour of reports from eight players walking streets (a turn every half minute to two
 // minutes, the fix wandering by a metre or two) must end in an answer a phone parses at once.
 TEST_P(GameServiceTest, TheEndOfAnHourLongGameOfEightStaysUnder300KB) {
-  const auto created = Service().CreateNewGame(kAnn, Params("0"));
+  const auto created = Service().CreateNewGame(kAnn, Params("0"), kHome);
   const std::string game = *created.gameId;
   std::vector<std::string> players;
   for (int i = 0; i < 8; ++i) {

@@ -45,6 +45,8 @@ class HttpsServerTest : public ::testing::Test {
         [this](const HttpQuery& q) {
           if (q.target == "/echo")
             return HttpAnswer::Text(200, std::to_string(q.body.size()));
+          if (q.target == "/peer")
+            return HttpAnswer::Text(200, q.peer);
           if (q.target == "/wait")
             return Wait();
           if (q.target.starts_with("/throw"))
@@ -142,6 +144,8 @@ TEST_F(HttpsServerTest, TheMadeCertificateVerifiesAndConnectionsAreKeptAlive) {
   EXPECT_EQ(reused.connects, 0);  // the same connection again
   const std::string huge(64 * 1024, 'x');
   EXPECT_EQ(Ask("/echo", {}, &huge).status, 413);
+  // The handler learns where the request came from: creations are limited by it.
+  EXPECT_EQ(Ask("/peer").body, "127.0.0.1\n");
 }
 
 // One network thread, one read thread and one write thread here: a write that blocks, as one

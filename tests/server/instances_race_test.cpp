@@ -63,8 +63,8 @@ class InstancesRaceTest : public ::testing::TestWithParam<StoreKind> {
 
   // A game of `maxPlayers` made on instance A; `players` of them joined, the first the creator.
   std::string MakeGame(int round, int maxPlayers, int players, int maxGameSeconds = 600) {
-    const GameCreatedResponse created =
-        a.CreateNewGame(Id(round, 0), CheckGameParameters(Parameters(maxPlayers, maxGameSeconds)));
+    const GameCreatedResponse created = a.CreateNewGame(
+        Id(round, 0), CheckGameParameters(Parameters(maxPlayers, maxGameSeconds)), "127.0.0.1");
     EXPECT_TRUE(created.gameId.has_value() && !created.gameId->empty());
     code = created.gameKey.value_or("");
     for (int k = 0; k < players; ++k)

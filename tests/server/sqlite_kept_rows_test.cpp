@@ -85,7 +85,7 @@ class SqliteKeptRowsTest : public ::testing::Test {
 };
 
 TEST_F(SqliteKeptRowsTest, EveryStepOfAGameLeavesTheKeptRowsAsTheFileHoldsThem) {
-  const auto created = service.CreateNewGame(kAnn, Params());
+  const auto created = service.CreateNewGame(kAnn, Params(), "198.51.100.7");
   game = *created.gameId;
   for (const auto& [id, name] :
        {std::pair{kAnn, "QW5u"}, {kBob, "Qm9i"}, {kCid, "Q2lk"}, {kDan, "RGFu"}}) {

@@ -271,7 +271,7 @@ TEST(SqliteStoreTest, ABadlyStoredPathIsAStoreError) {
   }
 }
 
-// Forgetting old paths, or a player who leaves, leaves no chunk of a path behind.
+// Deleting an old game, or a player who leaves, leaves no chunk of a path behind.
 TEST(SqliteStoreTest, NoChunkOfAPathOutlivesItsPlayerOrItsGame) {
   testing::TempDir dir;
   const auto file = dir.path() / "paths.db";
@@ -284,10 +284,10 @@ TEST(SqliteStoreTest, NoChunkOfAPathOutlivesItsPlayerOrItsGame) {
     ASSERT_EQ(CountRows(file, "path_chunks"), 3 + 1 + 1);
     std::int64_t deleted = 0;
     store.Write([&](StoreTransaction& t) {
-      deleted = t.DeleteTracesOfGamesEndedBefore(ended + std::chrono::seconds(1));
+      deleted = t.DeleteGames(ended + std::chrono::seconds(1), UtcInstant{});
       t.DeletePlayer("lobby", "p2");
     });
-    EXPECT_EQ(deleted, 3 * 8 + 5);
+    EXPECT_EQ(deleted, 1);
     store.Read([](StoreTransaction& t) { EXPECT_EQ(t.ListTrace("on", "p3").size(), 8u); });
   }
   EXPECT_EQ(CountRows(file, "path_chunks"), 1);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_harness.h"
 #include "store/stored_parameters.h"
@@ -256,15 +259,68 @@ TEST_P(StoreTest, TracesItemsPingsAndStats) {
   EXPECT_EQ(stats.wonOutlaw, 0);
   EXPECT_DOUBLE_EQ(stats.metersTraveled, 150.5);
   EXPECT_EQ(none.playedOutlaw, 0);
+}
 
-  std::int64_t deleted = 0;
-  store->Write([&](StoreTransaction& t) { deleted = t.DeleteTracesOfGamesEndedBefore(At(101)); });
-  EXPECT_EQ(deleted, 2 + kLongPath);
-  store->Read([&](StoreTransaction& t) {
-    EXPECT_TRUE(t.ListTrace("g1", "p1").empty());
-    EXPECT_TRUE(t.ListTrace("g1", "p2").empty());
-    EXPECT_EQ(t.ListTrace("g2", "p1").size(), 1u);  // a game not over keeps its paths
+// Old games go with everything that is theirs but the statistics: an ended one by its end, one
+// never started by its creation.
+TEST_P(StoreTest, DeletedGamesTakeTheirPlayersPathsItemsAndPingsWithThem) {
+  store->Write([&](StoreTransaction& t) {
+    GameRow ended = Game("ended", "AAAAA");
+    ended.status = GameStatus::over;
+    ended.startedAt = At(5);
+    ended.endedAt = At(100);
+    t.InsertGame(ended);
+    GameRow lobby = Game("lobby", "BBBBB");
+    lobby.createdAt = At(10);
+    t.InsertGame(lobby);
+    GameRow playing = Game("playing", "CCCCC");
+    playing.status = GameStatus::playing;
+    playing.startedAt = At(5);
+    t.InsertGame(playing);
+    for (const char* g : {"ended", "lobby", "playing"}) {
+      t.InsertPlayer(Player(g, "p1", t.NextJoinOrder()));
+      for (int k = 0; k < 20; ++k)  // more than one piece of a path
+        t.AppendTracePoint(g, "p1", {1.0 * k, 0, 0, 0, At(20 + k)});
+      t.InsertItem({std::string("i-") + g, g, "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
+      t.InsertPing({std::string("k-") + g, g, "p1", 2, 0, 0, At(20)});
+    }
+    t.AddStats("p1", {1, 0, 1, 0, 10});
   });
+  struct Case {
+    int endedBefore;
+    int lobbiesCreatedBefore;
+    std::int64_t deleted;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {100, 10, 0, {"ended", "lobby", "playing"}},
+      {101, 10, 1, {"lobby", "playing"}},
+      {101, 11, 1, {"playing"}},
+      {10'000, 10'000, 0, {"playing"}},  // a game not over stays, however old
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endedBefore);
+    std::int64_t deleted = -1;
+    store->Write([&](StoreTransaction& t) {
+      deleted = t.DeleteGames(At(c.endedBefore), At(c.lobbiesCreatedBefore));
+    });
+    EXPECT_EQ(deleted, c.deleted);
+    for (const char* g : {"ended", "lobby", "playing"}) {
+      const bool left = std::find(c.left.begin(), c.left.end(), g) != c.left.end();
+      EXPECT_EQ(store->ReadGame(g, true).has_value(), left) << g;
+      store->Read([&](StoreTransaction& t) {
+        EXPECT_EQ(t.FindGame(g).has_value(), left) << g;
+        EXPECT_EQ(t.ListPlayers(g).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.ListTrace(g, "p1").size(), left ? 20u : 0u) << g;
+        EXPECT_EQ(t.ListItems(g).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.ListPingsSince(g, At(0)).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.FindItem(std::string("i-") + g).has_value(), left) << g;
+      });
+    }
+  }
+  StatsRow stats;
+  store->Read([&](StoreTransaction& t) { stats = t.GetStats("p1"); });
+  EXPECT_EQ(stats.playedBountyHunter, 1);
 }
 
 TEST_P(StoreTest, AReopenedStoreHasEverythingWritten) {
