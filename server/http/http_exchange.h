@@ -14,7 +14,7 @@ struct HttpQuery {
   std::string body;
   std::string acceptEncoding;
   std::string ifNoneMatch;
-  std::string peer;  // the address the connection came from, as text
+  std::string peer = {};  // the address the connection came from, as text
 };
 
 struct HttpAnswer {

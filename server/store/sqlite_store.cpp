@@ -1154,22 +1154,25 @@ void SqliteStore::RunWriter() {
     // and every page lookup searched more of it. So the writer starts it again between two
     // groups, once the checkpointer has copied and flushed nearly all of it.
     const int frames = writer_->LogFrames();
-    if (frames < framesAtDiskLook_ || frames - framesAtDiskLook_ >= kDiskLookFrames) {
-      framesAtDiskLook_ = frames;
-      if (DiskLow() != diskLow_) {
-        diskLow_ = !diskLow_;
-        // The first commit after a restart cuts the log's file back to this: on a low disk to
-        // what that commit needs, so that the space the log held goes to the database's pages.
-        writer_->Exec("PRAGMA journal_size_limit=" + std::to_string(diskLow_ ? 0 : logLimitBytes_));
-      }
-    }
-    if (frames > logRestartFrames_ || (diskLow_ && frames > kRestartTailFrames)) {
-      lock.unlock();
-      if (RestartPrepared() && writer_->RestartLog(kLogRestartPatience))
-        LogRestarted();
-      lock.lock();
-    }
+    lock.unlock();
+    LookAtDisk(frames);
+    if ((frames > logRestartFrames_ || (diskLow_ && frames > kRestartTailFrames)) &&
+        RestartPrepared() && writer_->RestartLog(kLogRestartPatience))
+      LogRestarted();
+    lock.lock();
   }
+}
+
+void SqliteStore::LookAtDisk(int frames) {
+  if (frames >= framesAtDiskLook_ && frames - framesAtDiskLook_ < kDiskLookFrames)
+    return;
+  framesAtDiskLook_ = frames;
+  if (DiskLow() == diskLow_)
+    return;
+  diskLow_ = !diskLow_;
+  // The first commit after a restart cuts the log's file back to this: on a low disk to what
+  // that commit needs, so that the space the log held goes to the database's pages.
+  writer_->Exec("PRAGMA journal_size_limit=" + std::to_string(diskLow_ ? 0 : logLimitBytes_));
 }
 
 // Group commit: the writes waiting together run in one transaction and share one flush of the

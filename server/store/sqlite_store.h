@@ -141,6 +141,8 @@ class SqliteStore final : public Store {
   static constexpr std::int64_t kLowDiskBytes = std::int64_t{4} << 20;
   static constexpr int kDiskLookFrames = 64;
   bool DiskLow() const;
+  // The writer's, between two groups: looks at the disk once the log has grown enough since.
+  void LookAtDisk(int frames);
   bool diskLow_ = false;      // the writer's
   int framesAtDiskLook_ = 0;  // the writer's
   static constexpr int kLogFrameHeaderBytes = 24;
