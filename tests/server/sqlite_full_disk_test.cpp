@@ -5,7 +5,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,10 +12,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "engine_harness.h"
+#include "steady_path_writes.h"
 #include "store/sqlite_store.h"
 
 namespace pursuit {
@@ -79,41 +77,13 @@ TEST(SqliteFullDiskTest, WritesGoOnWhenTheLogFillsADiskSmallerThanItsLimit) {
   MOUNT_OR_SKIP(disk);
   const auto file = disk.path() / "pursuit.db";
   auto store = std::make_unique<SqliteStore>(file, "normal", SqliteStore::kDefaultLogLimitBytes);
-  constexpr int kWriters = 16;
-  constexpr int kPoints = 1000;
-  store->Write([&](StoreTransaction& t) {
-    t.InsertGame(Game("g1"));
-    for (int i = 0; i < kWriters; ++i) {
-      PlayerRow player;
-      player.gameId = "g1";
-      player.playerId = "p" + std::to_string(i);
-      player.joinOrder = t.NextJoinOrder();
-      t.InsertPlayer(player);
-    }
-  });
-  // Kept, the log would hold some 26 MiB here.
-  std::atomic<int> failed{0};
-  std::vector<std::thread> writers;
-  for (int i = 0; i < kWriters; ++i)
-    writers.emplace_back([&, i] {
-      for (int k = 0; k < kPoints; ++k) {
-        try {
-          store->Write([&](StoreTransaction& t) {
-            t.AppendTracePoint("g1", "p" + std::to_string(i),
-                               {1.0 * k, 0, 0, 0, UtcInstant(std::chrono::seconds(k))});
-          });
-        } catch (const StoreError&) {
-          ++failed;
-        }
-      }
-    });
-  for (auto& w : writers)
-    w.join();
+  testing::AddSteadyGame(*store);
+  const int failed = testing::WriteSteadily(*store);
   EXPECT_EQ(failed, 0);
   EXPECT_TRUE(store->Healthy());
   std::size_t points = 0;
   store->Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
-  EXPECT_EQ(points, std::size_t{kPoints});
+  EXPECT_EQ(points, std::size_t{testing::kSteadyPoints});
   // A clean stop copies the log into the file and removes it, which takes room on the disk.
   store.reset();
   EXPECT_FALSE(std::filesystem::exists(disk.path() / "pursuit.db-wal"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "steady_path_writes.h"
 #include "store/sqlite_store.h"
 
 namespace pursuit {
@@ -157,39 +158,13 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   testing::TempDir dir;
   const auto file = dir.path() / "busy.db";
   SqliteStore store(file, "normal", SqliteStore::kMinLogLimitBytes);
-  GameRow game;
-  game.id = "g1";
-  game.code = "ABCDE";
-  game.parameters = "{}";
-  store.Write([&](StoreTransaction& t) { t.InsertGame(game); });
-
+  testing::AddSteadyGame(store);
   std::atomic<bool> writing{true};
   std::thread reader([&] {
     while (writing)
       store.Read([&](StoreTransaction& t) { t.FindGame("g1"); });
   });
-  std::vector<std::thread> writers;
-  constexpr int kWriters = 16;
-  store.Write([&](StoreTransaction& t) {
-    for (int i = 0; i < kWriters; ++i) {
-      PlayerRow player;
-      player.gameId = "g1";
-      player.playerId = "p" + std::to_string(i);
-      player.joinOrder = t.NextJoinOrder();
-      t.InsertPlayer(player);
-    }
-  });
-  constexpr int kPoints = 1000;
-  for (int i = 0; i < kWriters; ++i)
-    writers.emplace_back([&, i] {
-      for (int k = 0; k < kPoints; ++k)
-        store.Write([&](StoreTransaction& t) {
-          t.AppendTracePoint("g1", "p" + std::to_string(i),
-                             {1.0 * k, 0, 0, 0, UtcInstant(std::chrono::seconds(k))});
-        });
-    });
-  for (auto& w : writers)
-    w.join();
+  EXPECT_EQ(testing::WriteSteadily(store), 0);
   writing = false;
   reader.join();
 
@@ -199,7 +174,7 @@ TEST(SqliteStoreTest, TheLogStaysNearItsLimitUnderSteadyWritesAndReads) {
   EXPECT_LT(std::filesystem::file_size(dir.path() / "busy.db-wal"), 12u * 1024 * 1024);
   std::size_t points = 0;
   store.Read([&](StoreTransaction& t) { points = t.ListTrace("g1", "p7").size(); });
-  EXPECT_EQ(points, std::size_t{kPoints});
+  EXPECT_EQ(points, std::size_t{testing::kSteadyPoints});
 }
 
 // Game `gameId` with one player, `playerId`, who has walked `points` points.
