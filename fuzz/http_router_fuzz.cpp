@@ -18,6 +18,7 @@
 #include "http/static_files.h"
 #include "rules/game_service.h"
 #include "store/database_url.h"
+#include "store/sqlite_store.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void Require(bool condition) {
 struct Backend {
   Backend()
       : dir(MakeDir()),
-        store(OpenStore(ParseDatabaseUrl("sqlite:fuzz.db", dir), 1, "normal")),
+        store(OpenStore(ParseDatabaseUrl("sqlite:fuzz.db", dir), 1, "normal",
+                        SqliteStore::kDefaultLogLimitBytes)),
         service(
             *store, RuleSettings{},
             [] {
