@@ -321,7 +321,7 @@ const PursuitHost = (() => {
     ctx.setTransform(scale, 0, 0, -scale, 0, canvas.height);
   }
   let font = "";
-  function drawText(text, x, y, w, h, size, color, fromLeft) {
+  function drawText(text, x, y, w, h, size, color, fromLeft, outline) {
     const wanted = `${size}px system-ui, -apple-system, "Segoe UI", Roboto, sans-serif`;
     if (wanted !== font) ctx.font = font = wanted;
     ctx.fillStyle = color;
@@ -331,6 +331,12 @@ const PursuitHost = (() => {
     const cx = fromLeft ? x : x + w / 2;
     const top = y + h / 2 + ((rows.length - 1) * lineHeight) / 2;
     local(1, 0, 0, -1, cx, top);
+    if (outline) {
+      ctx.strokeStyle = outline;
+      ctx.lineWidth = size * 0.25;
+      ctx.lineJoin = "round";
+      for (let i = 0; i < rows.length; ++i) ctx.strokeText(rows[i], 0, i * lineHeight);
+    }
     for (let i = 0; i < rows.length; ++i) ctx.fillText(rows[i], 0, i * lineHeight);
   }
   function draw(numbers, stringBytes) {
@@ -371,8 +377,9 @@ const PursuitHost = (() => {
           break;
         }
         case 4:  // text
-          drawText(s[n[i + 1]], n[i + 2], n[i + 3], n[i + 4], n[i + 5], n[i + 6], rgba(n, i + 7), n[i + 11] === 1);
-          i += 12;
+          drawText(s[n[i + 1]], n[i + 2], n[i + 3], n[i + 4], n[i + 5], n[i + 6], rgba(n, i + 7), n[i + 11] === 1,
+                   n[i + 15] > 0 ? rgba(n, i + 12) : null);
+          i += 16;
           break;
         case 5: {  // sprite
           const e = picture(s[n[i + 1]]);
@@ -454,7 +461,7 @@ const PursuitHost = (() => {
         case 1: out.push({ op: "clear", color: color(i + 1) }); i += 5; break;
         case 2: out.push({ op: "rect", rect: [...n.slice(i + 1, i + 5)], color: color(i + 5) }); i += 9; break;
         case 3: out.push({ op: "image", picture: s[n[i + 1]], rect: [...n.slice(i + 2, i + 6)], color: color(i + 6), fill: n[i + 10] }); i += 11; break;
-        case 4: out.push({ op: "text", text: s[n[i + 1]], rect: [...n.slice(i + 2, i + 6)], size: n[i + 6], color: color(i + 7) }); i += 12; break;
+        case 4: out.push({ op: "text", text: s[n[i + 1]], rect: [...n.slice(i + 2, i + 6)], size: n[i + 6], color: color(i + 7), outline: color(i + 12) }); i += 16; break;
         case 5: out.push({ op: "sprite", picture: s[n[i + 1]], at: [n[i + 2], n[i + 3]], size: [n[i + 4], n[i + 5]], turn: n[i + 6], color: color(i + 7) }); i += 11; break;
         case 6: {
           const count = n[i + 1];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "contrast_ratio.h"
 #include "game/client_script.h"
 #include "location/gps.h"
 #include "menu/session.h"
@@ -22,6 +23,7 @@ namespace {
 
 using nlohmann::json;
 using testing::Call;
+using testing::ContrastRatio;
 
 class MenuScriptTest : public testing::MenuSceneFixture {};
 
@@ -323,19 +325,6 @@ TEST_F(LobbyTest, PollsOncePerPeriodAndDrawsThePlayers) {
   ASSERT_TRUE(ShowsPlayers(4));
   EXPECT_NE(Buttons()[0], before[0]);
   EXPECT_EQ(Session::Of(h.engine()).playerColors.size(), 8u);
-}
-
-// The contrast ratio of the web's accessibility guidelines, worked out here from sRGB.
-double ContrastRatio(Color a, Color b) {
-  auto luminance = [](Color c) {
-    auto linear = [](double v) {
-      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST_F(LobbyTest, EveryRowsNameAndRoleCanBeRead) {

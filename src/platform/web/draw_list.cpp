@@ -44,13 +44,15 @@ void DrawList::Picture(const std::string& path, const Rect& r, Color tint, float
   numbers_.push_back(fill);
 }
 
-void DrawList::Label(const std::string& text, const Rect& r, float size, Color c, bool fromLeft) {
+void DrawList::Label(const std::string& text, const Rect& r, float size, Color c, bool fromLeft,
+                     Color outline) {
   Push(DrawOp::Text);
   numbers_.push_back(Intern(text));
   Push(r);
   numbers_.push_back(size);
   Push(c);
   numbers_.push_back(fromLeft ? 1.0f : 0.0f);
+  Push(outline);
 }
 
 void DrawList::Sprite(const std::string& path, Vec2 centre, Vec2 size, float turn, Color tint) {

@@ -15,7 +15,9 @@ namespace pursuit {
 //   Clear   r g b a
 //   Rect    x y w h r g b a
 //   Image   picture x y w h r g b a fill          (fill: the part drawn, from the left)
-//   Text    text x y w h size r g b a align       (align: 0 centred, 1 from the left)
+//   Text    text x y w h size r g b a align       (align: 0 centred, 1 from the left;
+//           or og ob oa                           o: the outline round the letters, alpha 0
+//                                                 for none)
 //   Sprite  picture cx cy w h turn r g b a       (w h: one world unit at the object's scale;
 //                                                 the page sizes the picture in units;
 //                                                 turn: degrees anticlockwise)
@@ -29,7 +31,9 @@ class DrawList {
   void Clear(Color c);
   void FillRect(const Rect& r, Color c);
   void Picture(const std::string& path, const Rect& r, Color tint, float fill);
-  void Label(const std::string& text, const Rect& r, float size, Color c, bool fromLeft);
+  static constexpr Color kNoOutline{0, 0, 0, 0};
+  void Label(const std::string& text, const Rect& r, float size, Color c, bool fromLeft,
+             Color outline = kNoOutline);
   void Sprite(const std::string& path, Vec2 centre, Vec2 size, float turn, Color tint);
   void Line(const std::vector<Vec2>& points, float width, Color start, Color end);
   void Tile(const std::string& url, Vec2 northWest, Vec2 east, Vec2 south);

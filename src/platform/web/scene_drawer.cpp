@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -17,6 +18,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/text.h"
 #include "platform/toggle.h"
+#include "platform/web/label_spreader.h"
 #include "platform/world_text.h"
 
 namespace pursuit {
@@ -32,6 +34,19 @@ const Color kSliderFill{0.95f, 0.75f, 0.2f, 1};
 const Color kToggleOn{0.2f, 0.65f, 0.3f, 1};
 const Color kToggleOff{0.55f, 0.55f, 0.55f, 1};
 const Color kFieldText{0.1f, 0.1f, 0.1f, 1};
+// Names on the map keep their players' colours, however light; a black outline round the
+// letters gives every one of them at least 4.5:1 against the light ground and tiles.
+const Color kNameOutline{0, 0, 0, 1};
+// A name's extent on screen, in font sizes: an average letter's width, a line's height.
+constexpr float kLetterWidth = 0.6f;
+constexpr float kNameHeight = 1.2f;
+constexpr float kNameGap = 2;  // pixels between names moved apart
+
+std::size_t CodePoints(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
 
 Vec2 Flat(Vec3 v) {
   return {v.x, v.y};
@@ -109,6 +124,7 @@ class WorldPass {
     CollectWorld();
     std::stable_sort(items_.begin(), items_.end(),
                      [](const Item& a, const Item& b) { return a.order < b.order; });
+    PlaceNames();
     for (const Item& item : items_)
       DrawItem(item);
     if (shownMap && !shownMap->attribution().empty())
@@ -146,6 +162,32 @@ class WorldPass {
     });
   }
 
+  float FontPixels(const WorldText& text) const {
+    return text.fontSize * text.transform().lossyScale().y * pixelsPerUnit_;
+  }
+
+  // Where each name is drawn: at its own place, or moved just clear of the names it would
+  // cover, so that players standing together keep readable names.
+  void PlaceNames() {
+    std::vector<Rect> boxes;
+    std::vector<const Component*> owners;
+    for (const Item& item : items_) {
+      auto* text = dynamic_cast<const WorldText*>(item.component);
+      if (!text || text->text.empty())
+        continue;
+      const float size = FontPixels(*text);
+      const Vec2 at = ToScreen(text->transform().position());
+      const float width = kLetterWidth * size * static_cast<float>(CodePoints(text->text));
+      const float height = kNameHeight * size;
+      boxes.push_back({at.x - width / 2, at.y - height / 2, width, height});
+      owners.push_back(text);
+    }
+    SpreadLabels(boxes, kNameGap);
+    names_.clear();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      names_[owners[i]] = {boxes[i].x + boxes[i].width / 2, boxes[i].y + boxes[i].height / 2};
+  }
+
   void DrawItem(const Item& item) {
     const Transform& t = item.component->transform();
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(item.component)) {
@@ -165,11 +207,11 @@ class WorldPass {
     } else if (auto* text = dynamic_cast<const WorldText*>(item.component)) {
       if (text->text.empty())
         return;
-      const float size = text->fontSize * t.lossyScale().y * pixelsPerUnit_;
-      const Vec2 at = ToScreen(t.position());
+      const float size = FontPixels(*text);
+      const Vec2 at = names_.at(text);
       // Wide enough for a name; the page centres the text on the point.
       out_.Label(text->text, {at.x - 20 * size, at.y - size, 40 * size, 2 * size}, size,
-                 text->color, false);
+                 text->color, false, kNameOutline);
     }
   }
 
@@ -181,6 +223,7 @@ class WorldPass {
   float turn_ = 0;
   std::vector<Item> items_;
   std::vector<Vec2> points_;
+  std::unordered_map<const Component*, Vec2> names_;  // screen centre of each name
 };
 
 void DrawElement(const GameObject& o, DrawList& out) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "contrast_ratio.h"
 #include "engine_harness.h"
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -17,9 +21,12 @@
 #include "platform/rect_transform.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text.h"
+#include "platform/world_text.h"
 
 namespace pursuit {
 namespace {
+
+using testing::ContrastRatio;
 
 // The draw list read back command by command, as the page reads it.
 struct Command {
@@ -55,7 +62,7 @@ std::vector<Command> Read(const DrawList& list) {
         count = 10;
         break;
       case DrawOp::Text:
-        count = 11;
+        count = 15;
         break;
       case DrawOp::Sprite:
         count = 10;
@@ -194,6 +201,64 @@ TEST_F(SceneDrawerTest, TheWorldThroughTheCameraThenTheTilesCredit) {
   EXPECT_EQ(all.back().text, "Local tiles");
 }
 
+TEST_F(SceneDrawerTest, NamesOnTheMapAreOutlinedAndKeptApart) {
+  struct Name {
+    const char* text;
+    Vec3 at;
+    Color color;
+  };
+  // 20 px a world unit, names of 40 px: three players a few pixels apart round the eye, one far.
+  const Name names[] = {{"Rita", {0, 0, 0}, {1, 1, 0, 1}},
+                        {"Bo", {0.5f, 0.5f, 0}, {0, 1, 0, 1}},
+                        {"Bittan", {-0.5f, -0.4f, 0}, {0, 1, 1, 1}},
+                        {"Far", {20, 30, 0}, {0.1f, 0.1f, 0.1f, 1}}};
+  h.LoadScene("Game", [&](Scene& s) {
+    GameObject& eye = s.CreateRoot("Main Camera");
+    eye.tag = "MainCamera";
+    eye.transform().localPosition = {0, 0, -10};
+    eye.AddComponent<Camera>().orthographicSize = 50;
+    for (const Name& n : names) {
+      GameObject& label = s.CreateRoot(n.text);
+      label.transform().localPosition = n.at;
+      auto& text = label.AddComponent<WorldText>();
+      text.text = n.text;
+      text.fontSize = 2;
+      text.color = n.color;
+    }
+  });
+  std::map<std::string, Command> drawn;
+  for (const Command& c : Only(Draw(), DrawOp::Text))
+    drawn[c.text] = c;
+  const DrawSettings settings;
+  auto centre = [&](const std::string& name) {
+    const Command& c = drawn.at(name);
+    return Vec2{c.numbers[1] + c.numbers[3] / 2, c.numbers[2] + c.numbers[4] / 2};
+  };
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.text);
+    ASSERT_TRUE(drawn.count(n.text));
+    const std::vector<float>& v = drawn.at(n.text).numbers;
+    EXPECT_EQ(v[5], 40);
+    EXPECT_EQ((Color{v[6], v[7], v[8], v[9]}), n.color) << "the player's own colour";
+    const Color outline{v[11], v[12], v[13], v[14]};
+    EXPECT_EQ(outline.a, 1);
+    EXPECT_GE(ContrastRatio(outline, settings.ground), 4.5);
+    EXPECT_GE(ContrastRatio(outline, {1, 1, 1, 1}), 4.5) << "on the lightest tile";
+  }
+  // The three close together: each at least a line's height from the others. The far one keeps
+  // its own place, 20 and 30 units from the eye.
+  const char* close[] = {"Rita", "Bo", "Bittan"};
+  for (const char* a : close) {
+    for (const char* b : close) {
+      if (a != b) {
+        EXPECT_GE(std::abs(centre(a).y - centre(b).y), 40) << a << " and " << b;
+      }
+    }
+  }
+  EXPECT_NEAR(centre("Far").x, 900, 1e-3);
+  EXPECT_NEAR(centre("Far").y, 1600, 1e-3);
+}
+
 TEST_F(SceneDrawerTest, WithoutACameraTheMenusMapShowsRoundItsPosition) {
   MapView* map = nullptr;
   h.LoadScene("Menu", [&](Scene& s) {
@@ -266,6 +331,7 @@ TEST_F(SceneDrawerTest, CanvasesInSortingOrderAndTheirControls) {
   EXPECT_EQ(all[1].op, DrawOp::Rect);
   ExpectNear(all[1].numbers, {300, 950, 400, 100, 0.57f, 0.45f, 0.12f, 1});
   EXPECT_EQ(all[2].op, DrawOp::Text);
+  EXPECT_EQ(all[2].numbers[14], 0) << "the controls' texts have no outline";
   EXPECT_EQ(all[2].text, "Start");
   // Drawn in part, from the left.
   EXPECT_EQ(all[3].op, DrawOp::Rect);
