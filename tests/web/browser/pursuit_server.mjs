@@ -15,14 +15,15 @@ export function startServer(site) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-server-"));
   const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config",
     path.join(ROOT, "config/server.json"), "--static", site]);
-  let err = "";
-  child.stderr.on("data", (d) => { err += d; });
   return new Promise((resolve, reject) => {
+    // The server writes its log, the line with its address among it, on standard error.
     let out = "";
-    child.stdout.on("data", (d) => {
+    let started = false;
+    const read = (d) => {
       out += d;
-      const m = out.match(/listening on (https:\/\/[0-9.]+:\d+)/);
+      const m = !started && out.match(/listening on (https:\/\/[0-9.]+:\d+)/);
       if (!m) return;
+      started = true;
       const cert = new crypto.X509Certificate(fs.readFileSync(path.join(data, "cert.pem")));
       const spki = crypto.createHash("sha256")
         .update(cert.publicKey.export({ type: "spki", format: "der" })).digest("base64");
@@ -31,7 +32,9 @@ export function startServer(site) {
         spkiFlag: `--ignore-certificate-errors-spki-list=${spki}`,
         stop: () => { child.kill(); fs.rmSync(data, { recursive: true, force: true }); },
       });
-    });
-    child.on("exit", (code) => reject(new Error(`pursuit-server stopped (${code}): ${err}${out}`)));
+    };
+    child.stdout.on("data", read);
+    child.stderr.on("data", read);
+    child.on("exit", (code) => reject(new Error(`pursuit-server stopped (${code}): ${out}`)));
   });
 }
