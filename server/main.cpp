@@ -23,6 +23,7 @@
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
 #include "server_config.h"
+#include "settings_location.h"
 #include "store/database_url.h"
 #include "version/build_version.h"
 
@@ -219,7 +220,9 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    config = LoadServerConfig(line.config.value_or(PURSUIT_SERVER_CONFIG), line, std::getenv);
+    config = LoadServerConfig(line.config.value_or(DefaultSettingsFile(
+                                  RunningProgram(argv[0]), PURSUIT_SETTINGS_FROM_BINDIR)),
+                              line, std::getenv);
     if (!std::filesystem::exists(config.clientConfig))
       throw SettingError("client configuration " + config.clientConfig.string() +
                          " does not exist");
