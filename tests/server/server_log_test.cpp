@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "engine_harness.h"
+#include "log/server_totals.h"
+#include "running_server.h"
 
 namespace pursuit {
 namespace {
@@ -103,6 +105,46 @@ TEST(ServerLogTest, LinesFromManyThreadsNeverRunIntoEachOther) {
     EXPECT_EQ(doc["text"], std::string(3000, static_cast<char>('a' + doc["thread"].get<int>())));
   }
   EXPECT_EQ(whole, kThreads * kLines);
+}
+
+TEST(ServerLogTest, TheTotalsLineCountsSinceTheLastOneAndStartsAgain) {
+  std::vector<std::string> lines;
+  Log().SetSink(
+      [&](std::string_view line) { lines.emplace_back(line.substr(line.find(": ") + 2)); });
+  ServerTotals totals;
+  totals.requests += 120;
+  totals.failures += 2;
+  ++totals.gamesCreated;
+  ++totals.gamesStarted;
+  totals.LogAndReset("minute");
+  totals.LogAndReset("minute");
+  Log().SetSink([](std::string_view) {});
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "in the last minute: 120 requests, 2 failed; games 1 created, 1 started, "
+                       "0 ended\n",
+                       "in the last minute: 0 requests, 0 failed; games 0 created, 0 started, "
+                       "0 ended\n"}));
+}
+
+// The real server with logFormat "json": every line it writes is one JSON object.
+TEST(ServerLogTest, TheServerWritesJsonLinesWhenItsSettingsSaySo) {
+  testing::TempDir dir;
+  nlohmann::json settings = nlohmann::json::parse(std::ifstream(PURSUIT_SERVER_SETTINGS));
+  settings["clientConfig"] = PURSUIT_SHIPPED_CONFIG;
+  settings["logFormat"] = "json";
+  std::ofstream(dir.path() / "server.json") << settings.dump();
+  testing::RunningServer server(dir.path(), {"--config", (dir.path() / "server.json").string(),
+                                             "--data", (dir.path() / "data").string()});
+  ASSERT_TRUE(server.Started()) << server.log();
+  std::istringstream log(server.log());
+  std::vector<std::string> events;
+  for (std::string line; std::getline(log, line);) {
+    const auto doc = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << line;
+    events.push_back(doc.value("event", ""));
+  }
+  EXPECT_NE(std::find(events.begin(), events.end(), "started"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "descriptors"), events.end());
 }
 
 }  // namespace
