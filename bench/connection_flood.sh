@@ -3,12 +3,14 @@
 # with CONNECTIONS idle keep-alive connections held (each has made one request), and again a few
 # seconds after they all closed. The server lets a connection's TLS buffers and read buffer go
 # while it waits, and gives the freed memory back to the system after a drop in connections.
-# Usage: bench/connection_flood.sh [SERVER] [CONNECTIONS]   (SERVER defaults to the repository's
-# build/server/pursuit-server; CONNECTIONS to 10000, and both sides need that many descriptors)
+# Usage: bench/connection_flood.sh [SERVER] [CONNECTIONS] [BODY]   (SERVER defaults to the
+# repository's build/server/pursuit-server; CONNECTIONS to 10000, and both sides need that many
+# descriptors; BODY, bytes each connection's one request carries as a POST, to 0: a GET)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 server=${1:-$root/build/server/pursuit-server}
 connections=${2:-10000}
+body=${3:-0}
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -23,9 +25,9 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { cat "$work/log" >&2; exit 1; }
 
-python3 - "$port" "$connections" "$pid" <<'PY'
+python3 - "$port" "$connections" "$pid" "$body" <<'PY'
 import socket, ssl, sys, time
-port, n, pid = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+port, n, pid, body = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 def rss_mb():
     for line in open(f"/proc/{pid}/status"):
         if line.startswith("VmRSS:"):
@@ -34,6 +36,8 @@ ctx = ssl.create_default_context()
 ctx.check_hostname = False
 ctx.verify_mode = ssl.CERT_NONE
 request = b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+if body:  # answered 405, after the whole body was read
+    request = b"POST /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % body + b"x" * body
 print(f"after start:              {rss_mb():7.1f} MB")
 held = []
 for _ in range(n):

@@ -212,9 +212,6 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
     if (ec || !res.keep_alive())
       break;
-    // An idle connection holds no buffer: with thousands of them, each would keep its largest.
-    if (buffer.size() == 0)
-      buffer.shrink_to_fit();
   }
   beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));

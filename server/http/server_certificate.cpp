@@ -48,8 +48,6 @@ std::shared_ptr<ssl::context> LoadServerCertificate(const std::filesystem::path&
   auto tls = std::make_shared<ssl::context>(ssl::context::tls_server);
   tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-  // An idle connection gives its TLS record buffers back until it reads again.
-  SSL_CTX_set_mode(tls->native_handle(), SSL_MODE_RELEASE_BUFFERS);
   boost::system::error_code ec;
   tls->use_certificate_chain(boost::asio::buffer(chain), ec);
   if (ec)
