@@ -58,7 +58,7 @@ TEST(DescriptorLimitTest, AtTheLimitTheOldestIdleConnectionsMakeRoomForNewOnes) 
   std::vector<std::unique_ptr<testing::RawTlsClient>> idle;
   for (int i = 0; i < 200; ++i) {
     auto& client = idle.emplace_back(std::make_unique<testing::RawTlsClient>(port, 10));
-    ASSERT_TRUE(client->Send(kHealth)) << "connection " << i << " was locked out";
+    ASSERT_TRUE(client->Send(kHealth)) << "connection " << i << " was locked out\n" << server.Log();
     ASSERT_TRUE(client->ReadAnswer().starts_with("HTTP/1.1 200 ")) << "connection " << i;
   }
   const std::string newcomer = testing::RawExchange(port, kHealth);

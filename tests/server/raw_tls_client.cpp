@@ -36,6 +36,8 @@ RawTlsClient::RawTlsClient(unsigned short port, int timeoutSeconds) {
 }
 
 RawTlsClient::~RawTlsClient() {
+  if (connected_)
+    SSL_shutdown(tls_);  // a close the server expects, not a cut connection
   SSL_free(tls_);
   SSL_CTX_free(context_);
   ::close(fd_);
