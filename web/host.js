@@ -61,12 +61,16 @@ const PursuitHost = (() => {
   // ---- device ----
   let wakeLock = null;
   let wantAwake = false;
+  // Set while the last request was refused (battery saver, no user gesture yet): asked again
+  // on the next tap and when the page is shown again.
+  let wakeRefused = false;
   async function takeWakeLock() {
     if (!wantAwake || wakeLock || !navigator.wakeLock || document.hidden) return;
     try {
       wakeLock = await navigator.wakeLock.request("screen");
+      wakeRefused = false;
       wakeLock.addEventListener("release", () => { wakeLock = null; });
-    } catch (e) { /* refused (battery saver, no user gesture yet): asked again on the next tap */ }
+    } catch (e) { wakeRefused = true; }
   }
   const device = {
     name: () => kept("pursuit.deviceName",
@@ -80,6 +84,12 @@ const PursuitHost = (() => {
       return 0;
     },
     decimalSeparator: () => (1.5).toLocaleString().charCodeAt(1) || 46,
+    awakeRefused: () => wantAwake && (!navigator.wakeLock || wakeRefused),
+    // Each return from being hidden, and how long that absence lasted (measured here, on the
+    // wall clock: a phone with its screen off may run no frame at all meanwhile).
+    timesShown: 0,
+    awaySeconds: 0,
+    hiddenAt: 0,
     vibrate() { if (navigator.vibrate) navigator.vibrate(300); },
     keepAwake(on) {
       wantAwake = on;
@@ -115,7 +125,21 @@ const PursuitHost = (() => {
       this.watch = null;
       if (this.state !== 4) this.state = 0;
     },
+    // A watch that was refused or failed is started afresh: the player may have allowed
+    // location since (the permission's change event, or the page coming back into focus).
+    retry() {
+      if (this.watch === null || (this.state !== 3 && this.state !== 4)) return;
+      navigator.geolocation.clearWatch(this.watch);
+      this.watch = null;
+      this.start();
+    },
   };
+  addEventListener("focus", () => location.retry());
+  if (navigator.permissions && navigator.permissions.query) {
+    navigator.permissions.query({ name: "geolocation" }).then((status) => {
+      status.addEventListener("change", () => { if (status.state === "granted") location.retry(); });
+    }, () => {});
+  }
 
   // ---- compass ----
   const compass = {
@@ -595,10 +619,17 @@ const PursuitHost = (() => {
   }
   function onVisibility() {
     if (document.hidden) {
+      if (!device.hiddenAt) device.hiddenAt = Date.now();
       if (!hiddenTimer) hiddenTimer = setInterval(() => module._pursuit_frame(0), HIDDEN_FRAME_MS);
     } else {
       clearInterval(hiddenTimer);
       hiddenTimer = 0;
+      if (device.hiddenAt) {
+        device.awaySeconds = (Date.now() - device.hiddenAt) / 1000;
+        device.hiddenAt = 0;
+        ++device.timesShown;
+      }
+      location.retry();
       takeWakeLock();
       nextFrame();
     }

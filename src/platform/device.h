@@ -36,6 +36,14 @@ class Device {
   // The decimal separator of the device's number format, for the few numbers a player types
   // or reads; what travels to the backend uses "." whatever this says.
   virtual char DecimalSeparator() const { return '.'; }
+
+  // Whether keeping the screen on was asked for and refused (or cannot be had here).
+  virtual bool KeepScreenOnRefused() const { return false; }
+  // How many times the program's screen came back to the front after being hidden, and how
+  // long the last absence lasted in seconds. The platform measures it itself: a phone may run
+  // no frame at all while its screen is off.
+  virtual int TimesShownAgain() const { return 0; }
+  virtual double LastAwaySeconds() const { return 0; }
 };
 
 const char* PlatformName(Platform platform);

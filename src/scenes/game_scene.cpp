@@ -26,6 +26,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/world_text.h"
 #include "protocol/client_config.h"
+#include "scenes/game_notices.h"
 #include "scenes/ui_factory.h"
 
 namespace pursuit {
@@ -185,6 +186,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   newsText.timeBeforeDisappering = 5;
   newsText.panel = &newsPanel;
   client.newsText = &newsText;
+  BuildGameNotices(canvas, client, config);
 
   Button& results = MakeButton(canvas, "ResultsButton", "Results", {0.15f, 0.08f}, {220, 140});
   client.ResultsButton = &results.gameObject();

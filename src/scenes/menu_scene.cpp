@@ -13,6 +13,7 @@
 #include "menu/players_joined_script.h"
 #include "menu/range_validator.h"
 #include "menu/regex_validator.h"
+#include "menu/return_to_game.h"
 #include "menu/text_validator_component.h"
 #include "menu/user_id_label.h"
 #include "platform/engine.h"
@@ -263,6 +264,17 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   Action(start, "MenuStats", "Statistics", 5, [&menu] { menu.MenuStatsClicked(); });
   Action(start, "MenuSettings", "Settings", 6, [&menu] { menu.MenuSettingsClicked(); });
   Action(start, "OpenTutorialBtn", "Tutorial", 7, [&menu] { menu.OpenTutorialBtn(); });
+  // Shown only while the game last joined is being played with this player in it.
+  auto& back = menu.gameObject().AddComponent<ReturnToGame>();
+  config.Configure(back.getGameStatus, "getGameStatus");
+  config.Configure(back.getPlayersInGame, "getPlayersInGame");
+  back.getGameStatus.restEvent.Add([&back](const auto& status) { back.SetGameStatus(status); });
+  back.getPlayersInGame.restEvent.Add([&back](const auto& list) { back.SetPlayers(list); });
+  menu.getLatestJoinedGame.restEvent.Add(
+      [&back](const auto& game) { back.LatestJoinedGame(game); });
+  back.BackToGameButton = &Action(start, "BackToGameButton", ReturnToGame::kLabel, 1, [&back] {
+                             back.BackToGameClicked();
+                           }).gameObject();
 
   GameObject& create = MakeScreen(groupObject, "menuCreate", "Create game");
   menu.menuCreate = &create;
@@ -336,6 +348,14 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   GameObject& noGps = MakeScreen(groupObject, "menuNoGPS", "No location");
   menu.menuNoGPS = &noGps;
   Label(noGps, "Message", "Turn on location to play", 3);
+  Text& help = MakeText(noGps, "LocationHelp",
+                        "In the browser: tap the icon left of the address (a lock or a slider), "
+                        "open Permissions or Site settings and set Location to Allow. On an "
+                        "iPhone: Settings > Privacy > Location Services > Safari Websites > While "
+                        "Using. Location must be on in the phone's settings too. Then tap Back: "
+                        "no reload is needed.",
+                        34, {0.5f, 0.5f}, {900, 440});
+  help.raycastTarget = false;
   Action(noGps, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
 
   // Join failures of both join screens show here, over whichever screen is open.

@@ -48,6 +48,16 @@ class HeadlessDevice final : public Device,
   void AnswerPermissions(bool grant);
   std::size_t pendingPermissionRequests() const { return pendingPermissions_.size(); }
 
+  bool KeepScreenOnRefused() const override { return keepScreenOnRefused_; }
+  void SetKeepScreenOnRefused(bool refused) { keepScreenOnRefused_ = refused; }
+  int TimesShownAgain() const override { return timesShownAgain_; }
+  double LastAwaySeconds() const override { return lastAwaySeconds_; }
+  // The screen comes back after having been away for this long.
+  void ShowAgainAfter(double seconds) {
+    ++timesShownAgain_;
+    lastAwaySeconds_ = seconds;
+  }
+
   int vibrations() const { return vibrations_; }
   bool keepScreenOn() const { return keepScreenOn_; }
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
@@ -78,6 +88,9 @@ class HeadlessDevice final : public Device,
   Identity identity_;
   int vibrations_ = 0;
   bool keepScreenOn_ = false;
+  bool keepScreenOnRefused_ = false;
+  int timesShownAgain_ = 0;
+  double lastAwaySeconds_ = 0;
   std::vector<std::string> openedUrls_;
   struct PermissionRequest {
     std::function<void()> granted;

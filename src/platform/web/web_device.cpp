@@ -16,6 +16,9 @@ EM_JS(int, web_device_platform, (), { return PursuitHost.device.platform(); });
 EM_JS(int, web_device_separator, (), { return PursuitHost.device.decimalSeparator(); });
 EM_JS(void, web_device_vibrate, (), { PursuitHost.device.vibrate(); });
 EM_JS(void, web_device_keep_awake, (int on), { PursuitHost.device.keepAwake(!!on); });
+EM_JS(int, web_device_awake_refused, (), { return PursuitHost.device.awakeRefused() ? 1 : 0; });
+EM_JS(int, web_device_times_shown, (), { return PursuitHost.device.timesShown; });
+EM_JS(double, web_device_away_seconds, (), { return PursuitHost.device.awaySeconds; });
 EM_JS(void, web_device_open, (const char* url), { PursuitHost.device.open(UTF8ToString(url)); });
 // clang-format on
 
@@ -46,6 +49,18 @@ void WebDevice::Vibrate() {
 void WebDevice::SetKeepScreenOn(bool on) {
   keepScreenOn_ = on;
   web_device_keep_awake(on ? 1 : 0);
+}
+
+bool WebDevice::KeepScreenOnRefused() const {
+  return web_device_awake_refused() != 0;
+}
+
+int WebDevice::TimesShownAgain() const {
+  return web_device_times_shown();
+}
+
+double WebDevice::LastAwaySeconds() const {
+  return web_device_away_seconds();
 }
 
 void WebDevice::OpenUrl(const std::string& url) {

@@ -23,6 +23,10 @@ class WebDevice final : public Device {
   Platform GetPlatform() const override { return platform_; }
   void OpenUrl(const std::string& url) override;
   char DecimalSeparator() const override { return separator_; }
+  // The page's own record: a wake lock refused or missing; each return from being hidden.
+  bool KeepScreenOnRefused() const override;
+  int TimesShownAgain() const override;
+  double LastAwaySeconds() const override;
 
   int vibrations() const { return vibrations_; }
   bool keepScreenOn() const { return keepScreenOn_; }

@@ -1,0 +1,14 @@
+// The game scene's notices beside the message line: the player's role, a lost connection or
+// position, the page kept open. Each is an element of its own on the game's canvas.
+#pragma once
+
+#include "platform/game_object.h"
+#include "protocol/client_config.h"
+
+namespace pursuit {
+
+class ClientScript;
+
+void BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config);
+
+}  // namespace pursuit
