@@ -79,6 +79,11 @@ Color ClientScript::PlayerColor(std::int32_t colorIndex) const {
   return playerColors[static_cast<std::size_t>(((colorIndex % size) + size) % size)];
 }
 
+Color ClientScript::MarkerColor(const Player& player) const {
+  return player.playertype == PlayerType::bountyHunter ? PlayerColor(player.colorIndex)
+                                                       : kOutlawColor;
+}
+
 MapView* ClientScript::Map() const {
   return map;
 }
@@ -314,8 +319,7 @@ void ClientScript::UpdatePlayers(const std::optional<GameData>& gameData) {
           lastTime = static_cast<std::int32_t>(k);
       }
     }
-    m->SetColor(p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex)
-                                                         : kOutlawColor);
+    m->SetColor(MarkerColor(p));
   }
 
   if (gameData->gameWinnerTeam && !gameData->gameWinnerTeam->empty() && !gameOver)
@@ -548,8 +552,7 @@ void ClientScript::CreateTrace(const std::optional<GameData>& gameData) {
       for (const TimeLocation& point : *p.trace)
         renderer->positions.push_back(WorldPosition(point.latitude, point.longitude));
     }
-    const Color c =
-        p.playertype == PlayerType::bountyHunter ? PlayerColor(p.colorIndex) : kOutlawColor;
+    const Color c = MarkerColor(p);
     renderer->startColor = c;
     renderer->endColor = c;
   }

@@ -100,6 +100,8 @@ class ClientScript : public Component {
   // so a ninth player or a stray index still gets a distinct hunter colour, never the Outlaw's
   // black and never a crash.
   Color PlayerColor(std::int32_t colorIndex) const;
+  // A player's colour on the map and on its path: the table's for a hunter, black for the Outlaw.
+  Color MarkerColor(const Player& player) const;
 
  protected:
   void Awake() override;

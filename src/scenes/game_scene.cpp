@@ -27,6 +27,7 @@
 #include "platform/world_text.h"
 #include "protocol/client_config.h"
 #include "scenes/game_notices.h"
+#include "scenes/results_overview_view.h"
 #include "scenes/ui_factory.h"
 
 namespace pursuit {
@@ -210,11 +211,19 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
       .onClick.Add([&client] { client.CreateNewGameButton(); });
   MakeButton(panel, "JoinNewGameButton", "Join next", {0.8f, 0.12f}, {280, 120})
       .onClick.Add([&client] { client.JoinNewGameButton(); });
-  // The panel closes to show the paths and opens again from the results button.
-  MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100}).onClick.Add([&panel] {
-    panel.SetActive(false);
+  // The panel closes to show the paths in the results overview, and opens again from the
+  // results buttons; the game map itself keeps its camera.
+  ResultsOverview& overview =
+      BuildResultsOverview(scene, canvas, {&cameraObject, &cameraController.gameObject()}, panel);
+  MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100})
+      .onClick.Add([&panel, &overview] {
+        panel.SetActive(false);
+        overview.Open();
+      });
+  results.onClick.Add([&panel, &overview] {
+    overview.Close();
+    panel.SetActive(true);
   });
-  results.onClick.Add([&panel] { panel.SetActive(true); });
   panel.SetActive(false);
 
   // Pings: markers under the manager in the world, their menu on the screen.
@@ -255,9 +264,17 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
     }
     timer.SetHeadStart(params);
   });
-  client.getPlayerData.restEvent.Add([&client](const auto& game) {
+  client.getPlayerData.restEvent.Add([&client, &overview](const auto& game) {
     client.UpdatePlayers(game);
     client.CreateTrace(game);
+    if (game && game->Players) {
+      for (const Player& p : *game->Players) {
+        if (p.trace && !p.trace->empty()) {
+          overview.SetPaths(ResultPaths(client, *game));
+          break;
+        }
+      }
+    }
   });
   client.getItems.restEvent.Add([&client](const auto& list) { client.UpdateItems(list); });
   client.getFollowingGame.restEvent.Add(
