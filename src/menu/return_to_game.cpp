@@ -18,8 +18,14 @@ constexpr const char* kPlaying = "1";
 }  // namespace
 
 void ReturnToGame::Awake() {
-  if (BackToGameButton)
-    BackToGameButton->SetActive(false);
+  ShowButtons(false);
+}
+
+void ReturnToGame::ShowButtons(bool shown) {
+  for (const auto& button : BackToGameButtons) {
+    if (button)
+      button->SetActive(shown);
+  }
 }
 
 std::string ReturnToGame::ClientId() const {
@@ -50,8 +56,7 @@ void ReturnToGame::SetPlayers(const std::optional<PlayersInGameResponse>& player
   if (!in)
     return;
   players_ = *players->playerIds;
-  if (BackToGameButton)
-    BackToGameButton->SetActive(true);
+  ShowButtons(true);
 }
 
 void ReturnToGame::BackToGameClicked() {
@@ -64,8 +69,7 @@ void ReturnToGame::BackToGameClicked() {
   session.players = players_;
   if (session.playerColors.empty())
     session.playerColors = PlayersJoinedScript::Palette();
-  if (BackToGameButton)
-    BackToGameButton->SetActive(false);
+  ShowButtons(false);
   SceneLoader::Instance(engine()).LoadScene(kGameScene, kLoadingScreen);
 }
 

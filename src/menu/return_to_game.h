@@ -19,7 +19,9 @@ class ReturnToGame : public Component {
  public:
   static constexpr const char* kLabel = "Back to your game";
 
-  Handle<GameObject> BackToGameButton;
+  // One on each screen the page may open on: the main menu, and join-with-code for a page
+  // opened by a game's link.
+  std::vector<Handle<GameObject>> BackToGameButtons;
   RestGET<std::string> getGameStatus;
   RestGET<PlayersInGameResponse> getPlayersInGame;
 
@@ -34,6 +36,7 @@ class ReturnToGame : public Component {
 
  private:
   std::string ClientId() const;
+  void ShowButtons(bool shown);
 
   std::string gameId_;
   bool creator_ = false;

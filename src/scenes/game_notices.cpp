@@ -44,9 +44,9 @@ void BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConf
   keepOpen.interval = interval;
   keepOpen.KeepOpenText = &Notice(notices, "KeepOpenText", 0.7f, {1000, 80}, 34, kInfo);
   keepOpen.WakeLockText = &Notice(notices, "WakeLockText", 0.155f, {1000, 90}, 30, kWarning);
-  keepOpen.AwayText = &Notice(notices, "AwayText", 0.215f, {1000, 110}, 32, kWarning);
+  keepOpen.AwayText = &Notice(notices, "AwayText", 0.225f, {1000, 150}, 32, kWarning);
   auto& position = notices.AddComponent<PositionNotice>();
-  position.PositionText = &Notice(notices, "PositionText", 0.27f, {1000, 80}, 32, kWarning);
+  position.PositionText = &Notice(notices, "PositionText", 0.285f, {1000, 80}, 32, kWarning);
   auto& connection = notices.AddComponent<ConnectionNotice>();
   connection.interval = interval;
   connection.ConnectionText = &Notice(notices, "ConnectionText", 0.365f, {1000, 70}, 42, kWarning);

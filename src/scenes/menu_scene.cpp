@@ -272,9 +272,10 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   back.getPlayersInGame.restEvent.Add([&back](const auto& list) { back.SetPlayers(list); });
   menu.getLatestJoinedGame.restEvent.Add(
       [&back](const auto& game) { back.LatestJoinedGame(game); });
-  back.BackToGameButton = &Action(start, "BackToGameButton", ReturnToGame::kLabel, 1, [&back] {
-                             back.BackToGameClicked();
-                           }).gameObject();
+  back.BackToGameButtons.push_back(
+      &Action(start, "BackToGameButton", ReturnToGame::kLabel, 1, [&back] {
+         back.BackToGameClicked();
+       }).gameObject());
 
   GameObject& create = MakeScreen(groupObject, "menuCreate", "Create game");
   menu.menuCreate = &create;
@@ -339,6 +340,10 @@ void BuildMenuScene(Scene& scene, const ClientConfig& config) {
   menu.JoinCodeInputControl =
       &MakeInputField(code, "JoinCodeInputControl", "", Row(4), kField).gameObject();
   Action(code, "MenuJoinGameWithCode", "Join", 6, [&menu] { menu.MenuJoinGameWithCodeClicked(); });
+  back.BackToGameButtons.push_back(
+      &Action(code, "BackToGameButton", ReturnToGame::kLabel, 8, [&back] {
+         back.BackToGameClicked();
+       }).gameObject());
   Action(code, "ButtonBack", "Back", 10, [&menu] { menu.ButtonBackClicked(); });
 
   GameObject& settings = MakeScreen(groupObject, "menuSettings", "Settings");

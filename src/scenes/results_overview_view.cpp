@@ -28,7 +28,7 @@ ResultsOverview& BuildResultsOverview(Scene& scene, GameObject& canvas,
   GameObject& key = panel.AddChild("Key");
   Place(key, {0.5f, 0.165f}, {1080, 560});
   // Taps on the key stay on it, not on the game's buttons below.
-  key.AddComponent<Image>().color = {0.98f, 0.96f, 0.9f, 0.92f};
+  key.AddComponent<Image>().color = {0.98f, 0.96f, 0.9f, 1};
   overview.key = &key;
   MakeButton(panel, "OverviewResultsButton", "Results", {0.2f, 0.955f}, {300, 110})
       .onClick.Add([&overview, &resultsPanel] {

@@ -278,12 +278,19 @@ describe("a game in the browser", () => {
     await page.close();
   });
 
-  test("a refused location shows the no-location screen", STEP, async () => {
+  test("a refused location shows how to allow it, and allowing it later needs no reload", STEP, async () => {
     const refused = await Player.open(browser, `${site.url}/`, "refused", { ...PHONE, permissions: [] });
     await refused.waitFor("menuNoGPS", undefined, 20000);
     const device = await refused.device();
     assert.notEqual(device.location.status, "running");
+    await refused.waitFor("menuNoGPS/LocationHelp", "set Location to Allow");
     await refused.screenshot("8-no-location");
+    // The player allows location in the browser's settings and comes back to the page.
+    await refused.page.context().grantPermissions(["geolocation"]);
+    await refused.page.evaluate(() => dispatchEvent(new Event("focus")));
+    await refused.page.waitForFunction(() => JSON.parse(window.pursuit.dump().split("\n")[0]).device.location.status === "running", null, { timeout: 15000 });
+    await refused.tap("menuNoGPS/ButtonBack");
+    await refused.waitFor("menuStart/MenuCreateGame");
     await refused.close();
   });
 });

@@ -77,7 +77,8 @@ describe("the page on pursuit-server", { skip: !fs.existsSync(SERVER) && `no ${S
     const list = await joiner.drawList();
     assert.ok(list.some((c) => c.op === "tile"), "tiles are asked for");
     // Inside the play area, away from the markers and the screen's edges: the ground (232, 227,
-    // 214) under the circle's faint red.
+    // 214) under the circle's faint red, once the large role notice of the start has gone.
+    for (let i = 0; i < 200 && (await joiner.find("Notices/RoleIntroText")); ++i) await joiner.page.waitForTimeout(100);
     const [r, g, b] = await joiner.pixel([400, 1450]);
     assert.ok(Math.abs(r - 233) < 5 && Math.abs(g - 219) < 5 && Math.abs(b - 206) < 5, `ground ${r},${g},${b}`);
     await joiner.screenshot("9-server-game");
