@@ -14,7 +14,7 @@ namespace pursuit {
 namespace {
 
 constexpr float kCameraDistance = 10;
-constexpr float kRowHeight = 64;
+constexpr float kRowHeight = 46;
 
 RectTransform& PlaceAt(GameObject& object, Vec2 anchor, Vec2 size, Vec2 offset) {
   auto& rect = object.AddComponent<RectTransform>();
@@ -66,9 +66,9 @@ void ResultsOverview::BuildKey() {
   float y = -kRowHeight / 2;
   for (const Path& p : paths_) {
     GameObject& row = key->AddChild("KeyRow " + p.name);
-    PlaceAt(row, {0.5f, 1}, {1000, kRowHeight}, {0, y});
+    PlaceAt(row, {0.5f, 1}, {1000, kRowHeight}, {0, y - 2});
     GameObject& swatch = row.AddChild("Colour");
-    PlaceAt(swatch, {0.05f, 0.5f}, {60, 40}, {});
+    PlaceAt(swatch, {0.05f, 0.5f}, {60, 32}, {});
     auto& colour = swatch.AddComponent<Image>();
     colour.color = p.color;
     colour.raycastTarget = false;
@@ -76,7 +76,7 @@ void ResultsOverview::BuildKey() {
     PlaceAt(label, {0.55f, 0.5f}, {880, kRowHeight}, {});
     auto& text = label.AddComponent<Text>();
     text.text = p.name + "  " + p.role + "  " + KilometresText(p.metres, separator);
-    text.fontSize = 34;
+    text.fontSize = 30;
     text.color = {0.1f, 0.1f, 0.1f, 1};
     text.raycastTarget = false;
     y -= kRowHeight;

@@ -27,7 +27,7 @@ class ResultsOverview : public Component {
   };
 
   // What frames the paths: the top part of the screen, above the key.
-  static constexpr float kViewBottom = 0.32f;
+  static constexpr float kViewBottom = 0.34f;
   static constexpr float kViewTop = 0.9f;
   static constexpr float kMargin = 1.15f;
   // Line width as a share of the view's height, so paths stay readable at every zoom.
@@ -38,7 +38,7 @@ class ResultsOverview : public Component {
   // Put away while the view is open: the game's camera and whatever steers it.
   std::vector<Handle<GameObject>> gameView;
   // The world object that holds the drawn paths, and the screen element of the view (the key
-  // and the view's buttons).
+  // and the button that frames everything again).
   Handle<GameObject> pathsRoot;
   Handle<GameObject> panel;
   // The key's rows are laid out under this element.

@@ -212,9 +212,9 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   MakeButton(panel, "JoinNewGameButton", "Join next", {0.8f, 0.12f}, {280, 120})
       .onClick.Add([&client] { client.JoinNewGameButton(); });
   // The panel closes to show the paths in the results overview, and opens again from the
-  // results buttons; the game map keeps its camera, and its markers stay out of the overview.
+  // results button; the game map keeps its camera, and its markers stay out of the overview.
   ResultsOverview& overview = BuildResultsOverview(
-      scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld}, panel);
+      scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld});
   MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100})
       .onClick.Add([&panel, &overview] {
         panel.SetActive(false);

@@ -9,7 +9,7 @@
 namespace pursuit {
 
 ResultsOverview& BuildResultsOverview(Scene& scene, GameObject& canvas,
-                                      std::vector<GameObject*> gameView, GameObject& resultsPanel) {
+                                      std::vector<GameObject*> gameView) {
   GameObject& root = scene.CreateRoot("ResultsOverview");
   auto& overview = root.AddComponent<ResultsOverview>();
   GameObject& paths = root.AddChild("Paths");
@@ -26,16 +26,11 @@ ResultsOverview& BuildResultsOverview(Scene& scene, GameObject& canvas,
   panel.AddComponent<RectTransform>().Stretch();
   overview.panel = &panel;
   GameObject& key = panel.AddChild("Key");
-  Place(key, {0.5f, 0.165f}, {1080, 560});
+  Place(key, {0.5f, 0.225f}, {1080, 376});
   // Taps on the key stay on it, not on the game's buttons below.
   key.AddComponent<Image>().color = {0.98f, 0.96f, 0.9f, 1};
   overview.key = &key;
-  MakeButton(panel, "OverviewResultsButton", "Results", {0.2f, 0.955f}, {300, 110})
-      .onClick.Add([&overview, &resultsPanel] {
-        overview.Close();
-        resultsPanel.SetActive(true);
-      });
-  MakeButton(panel, "OverviewFitButton", "Whole chase", {0.75f, 0.955f}, {400, 110})
+  MakeButton(panel, "OverviewFitButton", "Whole chase", {0.5f, 0.955f}, {400, 110})
       .onClick.Add([&overview] { overview.FrameAll(); });
   return overview;
 }

@@ -13,11 +13,11 @@ namespace pursuit {
 
 class ClientScript;
 
-// `gameView` is what the overview puts away while it is open (the game's camera and its
-// controller); its "Results" button closes it and shows `resultsPanel`. The key's rows go
-// under "ResultsOverviewPanel/Key".
+// `gameView` is what the overview puts away while it is open (the game's camera, what steers
+// it, the markers). The key's rows go under "ResultsOverviewPanel/Key", which leaves the
+// game's bottom row of buttons free.
 ResultsOverview& BuildResultsOverview(Scene& scene, GameObject& canvas,
-                                      std::vector<GameObject*> gameView, GameObject& resultsPanel);
+                                      std::vector<GameObject*> gameView);
 
 // Every player's path in world coordinates, coloured and named as the game's end shows them.
 std::vector<ResultsOverview::Path> ResultPaths(const ClientScript& client, const GameData& game);

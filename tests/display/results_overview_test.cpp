@@ -19,10 +19,6 @@ namespace {
 
 using testing::GameSceneFixture;
 
-constexpr const char* kParameters =
-    R"({"paramHeadStart":"120","paramRevealTime":"60","paramMaxGameTime":"900",)"
-    R"("paramGameRadius":"500"})";
-
 struct Walk {
   const char* id;
   const char* name;
@@ -173,7 +169,7 @@ TEST_F(ResultsOverviewTest, TheMapButtonFramesEveryPathWithItsOwnCameraAndKeysEv
   EXPECT_FLOAT_EQ(game->orthographicSize, gameSize);
 
   // Results: the overview gives the screen back.
-  Click("GameCanvas/ResultsOverviewPanel/OverviewResultsButton");
+  Click("GameCanvas/ResultsButton");
   EXPECT_EQ(Camera::Main(h.engine()), game);
   EXPECT_TRUE(h.engine().Find("GameCanvas/GameOverPanel")->activeInHierarchy());
   EXPECT_FALSE(h.engine().Find("GameCanvas/ResultsOverviewPanel")->activeInHierarchy());

@@ -18,10 +18,6 @@ namespace {
 
 using testing::GameSceneFixture;
 
-constexpr const char* kParameters =
-    R"({"paramHeadStart":"120","paramRevealTime":"60","paramMaxGameTime":"900",)"
-    R"("paramGameRadius":"500"})";
-
 std::string PlayerJson(const std::string& id, const std::string& name, int type, float lat,
                        float lon, int colorIndex = 0, int outOfBounds = 0) {
   return R"({"id":")" + id + R"(","playerName":")" + MenuScript::Base64Encode(name) +

@@ -15,9 +15,6 @@ namespace {
 
 using testing::GameSceneFixture;
 
-constexpr const char* kParameters =
-    R"({"paramHeadStart":"120","paramRevealTime":"60","paramMaxGameTime":"900",)"
-    R"("paramGameRadius":"500"})";
 constexpr const char* kNotices = "GameCanvas/Notices/";
 
 class GameNoticesTest : public GameSceneFixture {

@@ -32,6 +32,10 @@ class GameSceneFixture : public ::testing::Test {
  protected:
   static constexpr const char* kGame = "game-1";
   static constexpr const char* kMe = "hunter-1";
+  // A head start of 2 min, a reveal a minute, a game of 15 min in a 500 m circle.
+  static constexpr const char* kParameters =
+      R"({"paramHeadStart":"120","paramRevealTime":"60","paramMaxGameTime":"900",)"
+      R"("paramGameRadius":"500"})";
 
   void SetUp() override {
     // The fixture's engine is new, so its session starts clean; only the lobby's part is set.

@@ -10,13 +10,12 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { launch, PHONE, Player } from "./page_driver.mjs";
+import { SERVER, startServer } from "./pursuit_server.mjs";
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../..");
 const SITE = process.env.PURSUIT_SITE || path.join(ROOT, "build-web/site");
-const SERVER = process.env.PURSUIT_SERVER || path.join(ROOT, "build/server/pursuit-server");
 const BOTS = process.env.PURSUIT_BOTS || path.join(path.dirname(SERVER), "../sim/pursuit-bots");
 const AWAY = Number(process.env.PURSUIT_AWAY_SECONDS || 25);
 const SILENT = Number(process.env.PURSUIT_SILENT_AFTER || 15);
@@ -37,19 +36,6 @@ function waitForLine(child, pattern, what) {
   });
 }
 
-async function startServer() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-play-"));
-  const config = JSON.parse(fs.readFileSync(path.join(ROOT, "config/server.json"), "utf8"));
-  config.rules.silentAfter = SILENT;
-  config.clientConfig = path.join(ROOT, "config/client.json");
-  const configFile = path.join(data, "server.json");
-  fs.writeFileSync(configFile, JSON.stringify(config));
-  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config", configFile,
-    "--static", SITE]);
-  const m = await waitForLine(child, /listening on (https:\/\/[0-9.]+:\d+)/, "pursuit-server");
-  return { url: m[1], data, stop: () => child.kill() };
-}
-
 describe("a whole game with pursuit-bots", { skip: (!fs.existsSync(SERVER) || !fs.existsSync(BOTS)) && `no ${SERVER} or ${BOTS}` }, () => {
   let server, browser, bots, walker;
   let botsOut = "";
@@ -67,7 +53,7 @@ describe("a whole game with pursuit-bots", { skip: (!fs.existsSync(SERVER) || !f
   };
 
   before(async () => {
-    server = await startServer();
+    server = await startServer(SITE, { silentAfter: SILENT });
     browser = await launch();
     bots = spawn(BOTS, ["--config", path.join(server.data, "client.json"), "--bots", "2", "--create",
       "--near", `${CENTRE.latitude},${CENTRE.longitude}`, "--head-start", "15", "--reveal", "15",
@@ -178,11 +164,11 @@ describe("a whole game with pursuit-bots", { skip: (!fs.existsSync(SERVER) || !f
     const lines = (await player.drawList()).filter((c) => c.op === "line");
     assert.ok(lines.length >= 3, `paths drawn: ${lines.length}`);
     await player.screenshot("p7-overview");
-    // A pinch zooms the overview in; the Results button brings the results back.
+    // A pinch zooms the overview in; the results button brings the results back.
     const [cx, cy] = await player.toPage([540, 1300]);
     await player.pinch([cx, cy], 60, 240);
     await player.screenshot("p8-overview-zoomed");
-    await player.tap("OverviewResultsButton");
+    await player.tap("ResultsButton");
     await player.waitFor("GameOverPanel");
     assert.deepEqual(player.errors, []);
     assert.match(botsOut, /won/);

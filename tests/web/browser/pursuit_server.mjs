@@ -11,10 +11,19 @@ import path from "node:path";
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../..");
 export const SERVER = process.env.PURSUIT_SERVER || path.join(ROOT, "build/server/pursuit-server");
 
-export function startServer(site) {
+// `rules` overrides some of the shipped game rules (such as a shorter silentAfter).
+export function startServer(site, rules = {}) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-server-"));
-  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config",
-    path.join(ROOT, "config/server.json"), "--static", site]);
+  let configFile = path.join(ROOT, "config/server.json");
+  if (Object.keys(rules).length) {
+    const config = JSON.parse(fs.readFileSync(configFile, "utf8"));
+    Object.assign(config.rules, rules);
+    config.clientConfig = path.join(ROOT, "config/client.json");
+    configFile = path.join(data, "server.json");
+    fs.writeFileSync(configFile, JSON.stringify(config));
+  }
+  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config", configFile,
+    "--static", site]);
   return new Promise((resolve, reject) => {
     // The server writes its log, the line with its address among it, on standard error.
     let out = "";
@@ -29,6 +38,7 @@ export function startServer(site) {
         .update(cert.publicKey.export({ type: "spki", format: "der" })).digest("base64");
       resolve({
         url: m[1],
+        data,
         spkiFlag: `--ignore-certificate-errors-spki-list=${spki}`,
         stop: () => { child.kill(); fs.rmSync(data, { recursive: true, force: true }); },
       });
