@@ -14,7 +14,7 @@ namespace {
 constexpr int kLevel = 1;
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip framing
 
-std::string Gzipped(const std::string& body) {
+std::string Gzipped(std::string_view body) {
   z_stream z{};
   if (deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2 failed");
@@ -34,16 +34,17 @@ std::string Gzipped(const std::string& body) {
 }  // namespace
 
 HttpAnswer CompressedFor(std::string_view acceptEncoding, HttpAnswer answer) {
-  if (answer.status != 200 || answer.body.size() < kCompressFromBytes ||
+  if (answer.status != 200 || answer.Body().size() < kCompressFromBytes ||
       AcceptedQuality(acceptEncoding, "gzip") <= 0)
     return answer;
   for (const auto& [name, value] : answer.headers)
     if (name == "Content-Encoding")
       return answer;
-  std::string gzipped = Gzipped(answer.body);
-  if (gzipped.size() >= answer.body.size())
+  std::string gzipped = Gzipped(answer.Body());
+  if (gzipped.size() >= answer.Body().size())
     return answer;
   answer.body = std::move(gzipped);
+  answer.sharedBody.reset();
   answer.headers.emplace_back("Content-Encoding", "gzip");
   answer.headers.emplace_back("Vary", "Accept-Encoding");
   return answer;

@@ -62,7 +62,7 @@ JoinGameSend JoinBody(const std::string& body) {
 }
 
 HttpAnswer Done() {
-  return {200, {}, ""};
+  return {200, {}, "", nullptr};
 }
 
 template <class T>
@@ -74,7 +74,10 @@ HttpAnswer Answer(const T& record) {
 
 ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
                      std::function<bool()> healthy)
-    : service_(service), healthy_(std::move(healthy)), basePath_(PathOf(client.baseUrl)) {
+    : service_(service),
+      polled_(service),
+      healthy_(std::move(healthy)),
+      basePath_(PathOf(client.baseUrl)) {
   GameService& s = service_;
   Add(client, "sendPlayerData", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string player = CheckUuid("player id", a[0]);
@@ -84,12 +87,16 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     s.ReportPosition(CheckUuid("game id", a[7]), player, report);
     return Done();
   });
-  Add(client, "getPlayerData", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
-    const std::string game = CheckUuid("game id", a[0]);
-    return Answer(s.GetPlayerData(game, CheckWhole("trace", a[1], 0, 1) == 1));
-  });
-  Add(client, "getItems", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
-    return Answer(s.GetItems(CheckUuid("game id", a[0])));
+  PolledAnswers& polled = polled_;
+  Add(client, "getPlayerData", "GET", Effect::reads,
+      [&s, &polled](const Args& a, const HttpQuery&) {
+        const std::string game = CheckUuid("game id", a[0]);
+        if (CheckWhole("trace", a[1], 0, 1) == 1)
+          return Answer(s.GetPlayerData(game, true));
+        return HttpAnswer::Json(polled.PlayerData(game));
+      });
+  Add(client, "getItems", "GET", Effect::reads, [&polled](const Args& a, const HttpQuery&) {
+    return HttpAnswer::Json(polled.Items(CheckUuid("game id", a[0])));
   });
   Add(client, "getParameters", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
     return Answer(s.GetParameters(CheckUuid("game id", a[0])));
@@ -149,8 +156,8 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     s.SetOutlaw(game, CheckUuid("player id", a[1]));
     return Done();
   });
-  Add(client, "getPings", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
-    return Answer(s.GetPings(CheckUuid("game id", a[0])));
+  Add(client, "getPings", "GET", Effect::reads, [&polled](const Args& a, const HttpQuery&) {
+    return HttpAnswer::Json(polled.Pings(CheckUuid("game id", a[0])));
   });
   Add(client, "sendSetPing", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
     const std::string game = CheckUuid("game id", a[0]);

@@ -12,6 +12,7 @@
 #include "http/http_exchange.h"
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
+#include "rules/polled_answers.h"
 
 namespace pursuit {
 
@@ -47,6 +48,7 @@ class ApiRouter {
            Effect effect, Handler handler);
 
   GameService& service_;
+  PolledAnswers polled_;  // the game state, items and pings, encoded once per state
   std::function<bool()> healthy_;
   std::string basePath_;
   std::map<std::string, Route, std::less<>> routes_;  // by path

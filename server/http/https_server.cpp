@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/answer_body.h"
 #include "http/api_router.h"
 #include "http/listening_socket.h"
 #include "http/open_connections.h"
@@ -46,14 +47,15 @@ constexpr auto kAcceptPause = 50ms;
 // After this many connections fewer than at the peak, the freed memory goes back to the system.
 constexpr std::size_t kDropBeforeTrim = 256;
 
-http::response<http::string_body> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
-                                             bool head) {
-  http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+http::response<AnswerBody> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
+                                      bool head) {
+  http::response<AnswerBody> res{static_cast<http::status>(answer.status), version};
   res.set(http::field::server, "pursuit-server");
   for (auto& [name, value] : answer.headers)
     res.set(name, value);
   res.keep_alive(keepAlive);
-  res.body() = std::move(answer.body);
+  res.body().owned = std::move(answer.body);
+  res.body().shared = std::move(answer.sharedBody);
   res.prepare_payload();
   if (head)
     res.body().clear();  // the length stays that of the body a GET would get

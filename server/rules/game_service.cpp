@@ -121,22 +121,24 @@ bool GameService::SettleLocked(StoreTransaction& t, GameView& view, UtcInstant n
   return true;
 }
 
-GameState GameService::Settled(const std::string& gameId, UtcInstant now, bool withItems) {
+std::shared_ptr<const GameState> GameService::Settled(const std::string& gameId, UtcInstant now,
+                                                      bool withItems) {
   auto state = store_.ReadGame(gameId, withItems);
   if (!state)
     throw UnknownGame();
   const bool due = LobbyExpired(state->game, now, rules_) ||
                    (state->game.status == GameStatus::playing &&
                     OutcomeAt(state->game, state->players, now, rules_));
-  if (due) {
-    Write([&](StoreTransaction& t) {
-      GameView view = LockView(t, gameId);
-      SettleLocked(t, view, now);
-      state->game = std::move(view.game);
-      state->players = std::move(view.players);
-    });
-  }
-  return std::move(*state);
+  if (!due)
+    return state;
+  auto settled = std::make_shared<GameState>(*state);
+  Write([&](StoreTransaction& t) {
+    GameView view = LockView(t, gameId);
+    SettleLocked(t, view, now);
+    settled->game = std::move(view.game);
+    settled->players = std::move(view.players);
+  });
+  return settled;
 }
 
 std::string GameService::UnusedCode(StoreTransaction& t) {
@@ -244,15 +246,15 @@ GameJoinResponse GameService::JoinGame(const std::string& code, const std::strin
 }
 
 PlayersInGameResponse GameService::GetPlayersInGame(const std::string& gameId) {
-  const GameState view = Settled(gameId, now_());
+  const auto view = Settled(gameId, now_());
   std::vector<PlayerAndColorIndex> list;
-  for (const auto& p : view.players)
+  for (const auto& p : view->players)
     list.push_back({p.colorIndex, p.playerId, p.playerName, p.isOutlaw ? 1 : 0});
   return {std::move(list)};
 }
 
 std::string GameService::GetGameStatus(const std::string& gameId) {
-  return std::to_string(static_cast<int>(Settled(gameId, now_()).game.status));
+  return std::to_string(static_cast<int>(Settled(gameId, now_())->game.status));
 }
 
 void GameService::StartGame(const std::string& gameId, const std::string& playerId) {
@@ -403,15 +405,28 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
 
 GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
   const UtcInstant now = now_();
-  const GameState view = Settled(gameId, now);
+  const auto view = Settled(gameId, now);
+  GameData d = PlayerDataOf(*view, now);
+  if (!withTrace)
+    return d;
   std::vector<std::vector<TracePoint>> traces;
-  if (withTrace) {
-    store_.Read([&](StoreTransaction& t) {
-      traces.clear();
-      for (const auto& p : view.players)
-        traces.push_back(SimplifyPath(t.ListTrace(gameId, p.playerId), rules_.pathTolerance));
-    });
+  store_.Read([&](StoreTransaction& t) {
+    traces.clear();
+    for (const auto& p : view->players)
+      traces.push_back(SimplifyPath(t.ListTrace(gameId, p.playerId), rules_.pathTolerance));
+  });
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    std::vector<TimeLocation> trace;
+    trace.reserve(traces[i].size());
+    for (const auto& point : traces[i])
+      trace.push_back({F(point.x), F(point.y), F(point.longitude), F(point.latitude),
+                       FormatIsoDateTime(point.time)});
+    (*d.Players)[i].trace = std::move(trace);
   }
+  return d;
+}
+
+GameData GameService::PlayerDataOf(const GameState& view, UtcInstant now) const {
   GameData d;
   const GameSettings& s = view.game.settings;
   d.centerX = F(s.centerX);
@@ -423,25 +438,19 @@ GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {
   d.gameWinnerTeam = view.game.winnerTeam;
   d.gameWinnerPlayer = view.game.winnerPlayer;
   std::vector<Player> players;
-  for (std::size_t i = 0; i < view.players.size(); ++i) {
-    Player w = ToWire(view.game, view.players[i], now, rules_);
-    if (withTrace) {
-      std::vector<TimeLocation> trace;
-      trace.reserve(traces[i].size());
-      for (const auto& point : traces[i])
-        trace.push_back({F(point.x), F(point.y), F(point.longitude), F(point.latitude),
-                         FormatIsoDateTime(point.time)});
-      w.trace = std::move(trace);
-    }
-    players.push_back(std::move(w));
-  }
+  players.reserve(view.players.size());
+  for (const auto& p : view.players)
+    players.push_back(ToWire(view.game, p, now, rules_));
   d.Players = std::move(players);
   return d;
 }
 
 std::vector<ItemResponse> GameService::GetItems(const std::string& gameId) {
   const UtcInstant now = now_();
-  const GameState view = Settled(gameId, now, true);
+  return ItemsOf(*Settled(gameId, now, true), now);
+}
+
+std::vector<ItemResponse> GameService::ItemsOf(const GameState& view, UtcInstant now) const {
   std::vector<ItemResponse> list;
   for (const auto& item : view.items) {  // none before the start
     const BombState state = StateOfBomb(item, now, rules_);
@@ -540,7 +549,10 @@ StringClass GameService::GetFollowingGame(const std::string& gameId, std::string
 }
 
 std::vector<Ping> GameService::GetPings(const std::string& gameId) {
-  const UtcInstant now = now_();
+  return PingsOf(PingRowsOf(gameId, now_()));
+}
+
+std::vector<PingRow> GameService::PingRowsOf(const std::string& gameId, UtcInstant now) {
   std::vector<PingRow> rows;
   bool found = false;
   store_.Read([&](StoreTransaction& t) {
@@ -550,7 +562,12 @@ std::vector<Ping> GameService::GetPings(const std::string& gameId) {
   });
   if (!found)
     throw UnknownGame();
+  return rows;
+}
+
+std::vector<Ping> GameService::PingsOf(const std::vector<PingRow>& rows) {
   std::vector<Ping> list;
+  list.reserve(rows.size());
   for (const auto& r : rows)
     list.push_back({r.playerId, *Uuid::Parse(r.pingId), r.pingType, r.created, F(r.x), F(r.y)});
   return list;

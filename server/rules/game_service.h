@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,15 +55,26 @@ class GameService {
   // with everything of theirs but the statistics; returns how many games went.
   std::int64_t DeleteOldGames();
 
+  // The polls taken apart, for answers kept between polls (polled_answers.h). The game as the
+  // rules see it now: a game that a rule has ended since the last write (the game time, deaths,
+  // an expired lobby) is written as over first; throws 404 when unknown. Its items at least
+  // `withItems` (settling a game changes none of them); shared with the store and other polls.
+  std::shared_ptr<const GameState> Settled(const std::string& gameId, UtcInstant now,
+                                           bool withItems = false);
+  // The answers made from such a state at `now` (the game state without paths); the pings
+  // listed at `now`.
+  GameData PlayerDataOf(const GameState& view, UtcInstant now) const;
+  std::vector<ItemResponse> ItemsOf(const GameState& view, UtcInstant now) const;
+  std::vector<PingRow> PingRowsOf(const std::string& gameId, UtcInstant now);
+  static std::vector<Ping> PingsOf(const std::vector<PingRow>& rows);
+  UtcInstant CurrentTime() const { return now_(); }
+  const RuleSettings& rules() const { return rules_; }
+
  private:
   struct GameView {
     GameRow game;
     std::vector<PlayerRow> players;
   };
-  // The game as the rules see it now: a game that a rule has ended since the last write (the
-  // game time, deaths, an expired lobby) is written as over first. Throws 404 when unknown.
-  // Its items only `withItems` (settling a game changes none of them).
-  GameState Settled(const std::string& gameId, UtcInstant now, bool withItems = false);
   // Inside a write: ends the game if a rule says so; true when it is over.
   bool SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now);
   GameView LockView(StoreTransaction& t, const std::string& gameId);

@@ -1084,14 +1084,9 @@ void SqliteStore::Read(const Work& work) {
   ReturnReader(std::move(connection));
 }
 
-std::optional<GameState> SqliteStore::ReadGame(std::string_view gameId, bool withItems) {
-  const auto published = published_.Find(gameId);
-  if (!published)
-    return Store::ReadGame(gameId, withItems);
-  GameState state{published->game, published->players, {}};
-  if (withItems)
-    state.items = published->items;
-  return state;
+std::shared_ptr<const GameState> SqliteStore::ReadGame(std::string_view gameId, bool withItems) {
+  auto published = published_.Find(gameId);
+  return published ? published : Store::ReadGame(gameId, withItems);
 }
 
 void SqliteStore::Write(const Work& work) {

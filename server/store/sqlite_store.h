@@ -36,7 +36,7 @@ class SqliteStore final : public Store {
   ~SqliteStore() override;
 
   void Read(const Work& work) override;
-  std::optional<GameState> ReadGame(std::string_view gameId, bool withItems) override;
+  std::shared_ptr<const GameState> ReadGame(std::string_view gameId, bool withItems) override;
   void Write(const Work& work) override;
   bool Healthy() override;
   // In WAL mode a reader works on its own snapshot beside the writer.

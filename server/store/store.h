@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -97,15 +98,15 @@ class Store {
 
   // Runs `work` in a transaction that sees one consistent state and changes nothing.
   virtual void Read(const Work& work) = 0;
-  // The game as one consistent state, its items only `withItems`; none for an unknown id. What
-  // every poll reads: a store may answer it without a transaction, from the state its last
-  // write of the game left.
-  virtual std::optional<GameState> ReadGame(std::string_view gameId, bool withItems) {
-    std::optional<GameState> state;
+  // The game as one consistent state, with its items at least when `withItems`; null for an
+  // unknown id. What every poll reads: a store may answer it without a transaction, from the
+  // state its last write of the game left, and hand every poll the same state until the next.
+  virtual std::shared_ptr<const GameState> ReadGame(std::string_view gameId, bool withItems) {
+    std::shared_ptr<GameState> state;
     Read([&](StoreTransaction& t) {
       state.reset();
       if (auto game = t.FindGame(gameId)) {
-        state = GameState{std::move(*game), t.ListPlayers(gameId), {}};
+        state = std::make_shared<GameState>(GameState{std::move(*game), t.ListPlayers(gameId), {}});
         if (withItems)
           state->items = t.ListItems(gameId);
       }

@@ -107,6 +107,8 @@ struct PingRow {
   double x = 0;  // world units
   double y = 0;
   UtcInstant created{};
+
+  bool operator==(const PingRow&) const = default;
 };
 
 struct StatsRow {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 namespace pursuit {
 namespace {
@@ -112,6 +112,27 @@ Split SplitInstant(UtcInstant instant) {
           static_cast<int>(rest % 60), micros};
 }
 
+// The decimal digits of a value, zero-padded to at least `width` as printf's "%0*lld" does (a
+// sign counts in the width): the formats below are written digit by digit, as the answers carry
+// many of them and printf is slow.
+void AppendDigits(std::string& out, int64_t value, int width) {
+  if (value < 0) {  // only a year before 1 (never formatted in practice)
+    out += '-';
+    value = -value;
+    --width;
+  }
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = n; i < width; ++i)
+    out += '0';
+  while (n > 0)
+    out += digits[--n];
+}
+
 }  // namespace
 
 std::optional<UtcInstant> ParseIsoDateTime(std::string_view text) {
@@ -159,17 +180,25 @@ std::optional<UtcInstant> ParseIsoDateTime(std::string_view text) {
 
 std::string FormatIsoDateTime(UtcInstant instant) {
   const Split t = SplitInstant(instant);
-  char buffer[64];
-  if (t.micros == 0) {
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
-                  static_cast<long long>(t.date.year), t.date.month, t.date.day, t.hour, t.minute,
-                  t.second);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02dT%02d:%02d:%02d.%06lldZ",
-                  static_cast<long long>(t.date.year), t.date.month, t.date.day, t.hour, t.minute,
-                  t.second, static_cast<long long>(t.micros));
+  std::string out;
+  out.reserve(27);
+  AppendDigits(out, t.date.year, 4);
+  out += '-';
+  AppendDigits(out, t.date.month, 2);
+  out += '-';
+  AppendDigits(out, t.date.day, 2);
+  out += 'T';
+  AppendDigits(out, t.hour, 2);
+  out += ':';
+  AppendDigits(out, t.minute, 2);
+  out += ':';
+  AppendDigits(out, t.second, 2);
+  if (t.micros != 0) {
+    out += '.';
+    AppendDigits(out, t.micros, 6);
   }
-  return buffer;
+  out += 'Z';
+  return out;
 }
 
 std::optional<UtcInstant> ParseGameClock(std::string_view text) {
@@ -190,11 +219,21 @@ std::optional<UtcInstant> ParseGameClock(std::string_view text) {
 std::string FormatGameClock(UtcInstant instant) {
   const Split t = SplitInstant(instant);
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%d/%d/%04lld %d:%02d:%02d %s", t.date.month, t.date.day,
-                static_cast<long long>(t.date.year), hour12, t.minute, t.second,
-                t.hour < 12 ? "AM" : "PM");
-  return buffer;
+  std::string out;
+  out.reserve(22);
+  AppendDigits(out, t.date.month, 1);
+  out += '/';
+  AppendDigits(out, t.date.day, 1);
+  out += '/';
+  AppendDigits(out, t.date.year, 4);
+  out += ' ';
+  AppendDigits(out, hour12, 1);
+  out += ':';
+  AppendDigits(out, t.minute, 2);
+  out += ':';
+  AppendDigits(out, t.second, 2);
+  out += t.hour < 12 ? " AM" : " PM";
+  return out;
 }
 
 }  // namespace pursuit

@@ -40,11 +40,18 @@ void AppendJsonNumber(std::string& out, float value) {
   // Below a power of two the floats lie twice as close as above it, and there the fewest
   // correctly rounded digits can be one more than the shortest text that reads back
   // (1.54742505e+26, not 1.5474251e+26, for 2^87): unless the shortest is exact (1, 0.5, 0),
-  // those keep the C library's digits.
+  // those keep the correctly rounded digits, found as printf's "%.*e" finds them.
   if ((std::bit_cast<std::uint32_t>(value) & 0x7FFFFFu) == 0 &&
       digits != static_cast<double>(value)) {
-    AppendJsonNumberByPrintf(out, value);
-    return;
+    for (int precision = 0; precision <= 8; ++precision) {
+      end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision)
+                .ptr;
+      float back = 0;
+      std::from_chars(text, end, back, std::chars_format::scientific);
+      if (back == value)
+        break;
+    }
+    std::from_chars(text, end, digits, std::chars_format::scientific);
   }
   AppendJsonNumber(out, digits);
 }

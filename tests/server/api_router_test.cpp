@@ -53,8 +53,11 @@ class ApiRouterTest : public ::testing::TestWithParam<StoreKind> {
   }
   HttpAnswer Ask(const std::string& method, const std::string& target, const std::string& body,
                  const std::string& peer = "") const {
-    const auto answer = router.Handle({method, target, body, "", "", peer});
-    return answer ? *answer : HttpAnswer::Text(404, "not routed");
+    auto answer = router.Handle({method, target, body, "", "", peer});
+    if (!answer)
+      return HttpAnswer::Text(404, "not routed");
+    answer->body = answer->Body();  // the polls' answers are shared bytes
+    return *answer;
   }
   HttpAnswer Report(const std::string& player, const std::string& lat) const {
     return Get("/api/SendPlayerData?id=" + player + "&x=1&y=2&latitude=" + lat +

@@ -11,30 +11,17 @@
 #include "engine_harness.h"
 #include "rules/game_service.h"
 #include "store/sqlite_store.h"
+#include "test_game.h"
 
 namespace pursuit {
 namespace {
 
-const std::string kAnn = "a0000000-0000-4000-8000-000000000001";
-const std::string kBob = "b0000000-0000-4000-8000-000000000002";
-const std::string kCid = "c0000000-0000-4000-8000-000000000003";
-const std::string kDan = "d0000000-0000-4000-8000-000000000004";
-
-double North(double metres) {
-  return 47.0 + metres / 111'195.0;
-}
-
-GameParameters Params() {
-  StringMap m;
-  const char* const pairs[][2] = {
-      {"paramRevealTime", "30"}, {"paramMaxGameTime", "900"},  {"paramGameRadius", "500"},
-      {"paramMaxPlayers", "8"},  {"paramGameMode", "Default"}, {"paramHeadStart", "60"},
-      {"paramCenterLat", "47"},  {"paramCenterLong", "8"},     {"paramCenterX", "1000"},
-      {"paramCenterY", "2000"},  {"paramCreatedBy", "QW5u"}};
-  for (const auto& [k, v] : pairs)
-    m.Set(k, v);
-  return CheckGameParameters(m);
-}
+using testing::kAnn;
+using testing::kBob;
+using testing::kCid;
+using testing::kDan;
+using testing::North;
+using testing::Params;
 
 class SqliteKeptRowsTest : public ::testing::Test {
  protected:
@@ -69,7 +56,9 @@ class SqliteKeptRowsTest : public ::testing::Test {
   void ExpectAllAgree(const char* step) {
     SCOPED_TRACE(step);
     const GameState file = FromFile();
-    EXPECT_EQ(store.ReadGame(game, true), file);
+    const auto withItems = store.ReadGame(game, true);
+    ASSERT_TRUE(withItems);
+    EXPECT_EQ(*withItems, file);
     const auto withoutItems = store.ReadGame(game, false);
     ASSERT_TRUE(withoutItems);
     EXPECT_EQ(withoutItems->players, file.players);

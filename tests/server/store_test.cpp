@@ -307,7 +307,7 @@ TEST_P(StoreTest, DeletedGamesTakeTheirPlayersPathsItemsAndPingsWithThem) {
     EXPECT_EQ(deleted, c.deleted);
     for (const char* g : {"ended", "lobby", "playing"}) {
       const bool left = std::find(c.left.begin(), c.left.end(), g) != c.left.end();
-      EXPECT_EQ(store->ReadGame(g, true).has_value(), left) << g;
+      EXPECT_EQ(store->ReadGame(g, true) != nullptr, left) << g;
       store->Read([&](StoreTransaction& t) {
         EXPECT_EQ(t.FindGame(g).has_value(), left) << g;
         EXPECT_EQ(t.ListPlayers(g).size(), left ? 1u : 0u) << g;
