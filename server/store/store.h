@@ -119,7 +119,7 @@ class Store {
   // `work` keeps its results in its own captures and has no other effects.
   virtual void Write(const Work& work) = 0;
 
-  // Whether the database answers; for the health check.
+  // Whether the database answers and takes writes; for the health check.
   virtual bool Healthy() = 0;
 
   // True when a read waits for no writer, lock or other server, and so may run on a thread
