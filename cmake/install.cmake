@@ -16,6 +16,8 @@ file(READ ${PROJECT_SOURCE_DIR}/config/server.json settings)
 string(REGEX REPLACE "\"listen\": \"[^\"]*\"" "\"listen\": \"0.0.0.0:443\"" settings "${settings}")
 string(REGEX REPLACE "\"listenHttp\": \"[^\"]*\"" "\"listenHttp\": \"0.0.0.0:80\"" settings
        "${settings}")
+string(REGEX REPLACE "\"listenMetrics\": \"[^\"]*\"" "\"listenMetrics\": \"127.0.0.1:9464\""
+       settings "${settings}")
 if(EXISTS ${PURSUIT_SITE_DIR}/index.html)
   install(DIRECTORY ${PURSUIT_SITE_DIR}/ DESTINATION ${site_dir})
   file(RELATIVE_PATH site_from_settings ${settings_dir} ${site_dir})

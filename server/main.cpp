@@ -15,10 +15,12 @@
 #include "http/challenge_listener.h"
 #include "http/descriptor_limit.h"
 #include "http/https_server.h"
+#include "http/metrics_listener.h"
 #include "http/self_signed_certificate.h"
 #include "http/server_certificate.h"
 #include "http/static_files.h"
 #include "log/server_log.h"
+#include "log/server_metrics.h"
 #include "log/server_totals.h"
 #include "protocol/client_config.h"
 #include "rules/game_service.h"
@@ -132,14 +134,26 @@ int Serve(const ServerConfig& c) {
   if (!c.staticDir.empty())
     files.emplace(c.staticDir);
 
+  const auto answer = [&](const HttpQuery& q) {
+    if (auto a = router.Handle(q))
+      return CompressedFor(q.acceptEncoding, std::move(*a));
+    if (files)
+      return files->Serve(q);
+    return HttpAnswer::Text(404, "no such function");
+  };
   HttpsServer server(
       c.listenAddress, c.listenPort, cert, key,
       [&](const HttpQuery& q) {
-        if (auto answer = router.Handle(q))
-          return CompressedFor(q.acceptEncoding, std::move(*answer));
-        if (files)
-          return files->Serve(q);
-        return HttpAnswer::Text(404, "no such function");
+        const auto began = std::chrono::steady_clock::now();
+        HttpAnswer a = answer(q);
+        const std::string_view function = router.FunctionOf(q);
+        Metrics().CountRequest(
+            !function.empty() ? function
+            : files           ? "static"
+                              : "none",
+            a.status,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        return a;
       },
       [&router, readsInline = store.ReadsNeverWait()](const HttpQuery& q) {
         const auto effect = router.EffectOf(q);
@@ -161,6 +175,30 @@ int Serve(const ServerConfig& c) {
     Log().Info("challenges",
                "listening on " + http + " for ACME challenges, in " + (c.dataDir / "acme").string(),
                {{"url", http}, {"webroot", (c.dataDir / "acme").string()}});
+  }
+
+  std::optional<MetricsListener> metrics;
+  if (!c.metricsAddress.empty()) {
+    const DatabaseUrl db = ParseDatabaseUrl(c.database, c.dataDir);
+    metrics.emplace(c.metricsAddress, c.metricsPort, [&store, &server, db] {
+      MetricGauges g;
+      store.Read([&g](StoreTransaction& t) {
+        const GameCounts n = t.CountGames();
+        g.gamesOpen = n.open;
+        g.gamesRunning = n.running;
+        g.playersInRunningGames = n.playersRunning;
+      });
+      if (db.kind == DatabaseUrl::Kind::sqlite) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(db.sqliteFile.string() + "-wal", ec);
+        g.sqliteLogBytes = ec ? 0 : static_cast<std::int64_t>(bytes);
+      }
+      g.openConnections = static_cast<std::int64_t>(server.openConnections());
+      g.descriptors = static_cast<std::int64_t>(OpenDescriptors());
+      return g;
+    });
+    const std::string url = "http://" + c.metricsAddress + ":" + std::to_string(metrics->port());
+    Log().Info("metrics", "metrics on " + url + "/metrics", {{"url", url + "/metrics"}});
   }
 
   const auto cleanUp = [&service] {

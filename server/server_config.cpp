@@ -12,13 +12,16 @@ namespace pursuit {
 const char* const kUsage =
     "usage: pursuit-server [--listen ADDR:PORT] [--listen-http ADDR:PORT] [--data DIR]\n"
     "                      [--config FILE] [--static DIR] [--cert FILE --key FILE]\n"
-    "                      [--database URL] [--version]\n"
+    "                      [--database URL] [--listen-metrics ADDR:PORT] [--version]\n"
     "\n"
     "  --listen ADDR:PORT  address to serve HTTPS on (default from the config: 127.0.0.1:8443)\n"
     "  --listen-http ADDR:PORT\n"
     "                      plain HTTP (port 80 for ACME): answers certbot's challenges from\n"
     "                      DIR/acme (certbot certonly --webroot -w DIR/acme), sends all else\n"
     "                      to HTTPS (default from the config: none)\n"
+    "  --listen-metrics ADDR:PORT\n"
+    "                      plain HTTP for Prometheus: GET /metrics, nothing else (default\n"
+    "                      from the config: none; installed: 127.0.0.1:9464)\n"
     "  --data DIR          database, certificate and client.json (default\n"
     "                      $XDG_DATA_HOME/pursuit or ~/.local/share/pursuit)\n"
     "  --config FILE       the server's settings (default server.json beside the program,\n"
@@ -151,6 +154,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.listen = value();
     else if (a == "--listen-http")
       line.listenHttp = value();
+    else if (a == "--listen-metrics")
+      line.listenMetrics = value();
     else if (a == "--data")
       line.data = value();
     else if (a == "--config")
@@ -181,15 +186,19 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
     Fail(file.string() + ": not valid JSON");
   const std::string f = file.string();
   const std::string w = f + ": ";
-  OnlyKeys(doc, w,
-           {"listen", "listenHttp", "dataDir", "clientConfig", "staticDir", "certFile", "keyFile",
-            "publicAddress", "database", "sqliteSynchronous", "sqliteLogLimitMiB", "threads",
-            "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules"});
+  OnlyKeys(
+      doc, w,
+      {"listen", "listenHttp", "listenMetrics", "dataDir", "clientConfig", "staticDir", "certFile",
+       "keyFile", "publicAddress", "database", "sqliteSynchronous", "sqliteLogLimitMiB", "threads",
+       "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
   if (const std::string http = line.listenHttp.value_or(Text(doc, w, "listenHttp")); !http.empty())
     ParseListen(http, c.httpAddress, c.httpPort, "listenHttp");
+  if (const std::string metrics = line.listenMetrics.value_or(Text(doc, w, "listenMetrics"));
+      !metrics.empty())
+    ParseListen(metrics, c.metricsAddress, c.metricsPort, "listenMetrics");
   c.dataDir = Resolve(base, Text(doc, w, "dataDir"));
   c.clientConfig = Resolve(base, Text(doc, w, "clientConfig"));
   c.staticDir = Resolve(base, Text(doc, w, "staticDir"));

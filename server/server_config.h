@@ -18,6 +18,9 @@ struct ServerConfig {
   // The plain-HTTP listener for ACME challenges and redirects; empty address: none.
   std::string httpAddress;
   unsigned short httpPort = 0;
+  // Prometheus's /metrics, plain HTTP, never on the public listener; empty address: none.
+  std::string metricsAddress;
+  unsigned short metricsPort = 0;
   std::filesystem::path dataDir;       // resolved: never empty after LoadServerConfig
   std::filesystem::path clientConfig;  // the client's configuration: function names and keys
   std::filesystem::path staticDir;     // empty: no static files
@@ -50,6 +53,7 @@ struct CommandLine {
   bool help = false;
   std::optional<std::string> listen;  // ADDR:PORT
   std::optional<std::string> listenHttp;
+  std::optional<std::string> listenMetrics;
   std::optional<std::filesystem::path> data;
   std::optional<std::filesystem::path> config;
   std::optional<std::filesystem::path> staticDir;

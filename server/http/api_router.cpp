@@ -186,7 +186,8 @@ void ApiRouter::Add(const ClientConfig& client, const std::string& requestObject
                                                 std::move(handler)};
 }
 
-std::optional<ApiRouter::Effect> ApiRouter::EffectOf(const HttpQuery& query) const {
+const std::pair<const std::string, ApiRouter::Route>* ApiRouter::RouteOf(
+    const HttpQuery& query) const {
   // The path alone decides, and a path without escapes is its own decoding: the query is left
   // for Handle to take apart once.
   const std::string_view target = query.target;
@@ -195,12 +196,28 @@ std::optional<ApiRouter::Effect> ApiRouter::EffectOf(const HttpQuery& query) con
   if (path.find('%') != std::string_view::npos) {
     decoded = SplitRequestTarget(target);
     if (!decoded)
-      return std::nullopt;
+      return nullptr;
   }
   const auto route = decoded ? routes_.find(decoded->path) : routes_.find(path);
-  if (route == routes_.end())
+  return route == routes_.end() ? nullptr : &*route;
+}
+
+std::optional<ApiRouter::Effect> ApiRouter::EffectOf(const HttpQuery& query) const {
+  const auto* route = RouteOf(query);
+  if (!route)
     return std::nullopt;
   return route->second.effect;
+}
+
+std::string_view ApiRouter::FunctionOf(const HttpQuery& query) const {
+  const std::string_view target = query.target;
+  if (target.substr(0, target.find('?')) == "/healthz")
+    return "healthz";
+  const auto* route = RouteOf(query);
+  if (!route)
+    return {};
+  const std::string_view path = route->first;
+  return path.substr(path.rfind('/') + 1);
 }
 
 std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {

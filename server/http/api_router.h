@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/http_exchange.h"
@@ -32,6 +33,10 @@ class ApiRouter {
   // over), as any handler may.
   std::optional<Effect> EffectOf(const HttpQuery& query) const;
 
+  // The name of the function the query names ("GetGameStatus", "healthz"); empty for a path
+  // that is none.
+  std::string_view FunctionOf(const HttpQuery& query) const;
+
   // The path prefix of every function, from the configured base address ("/api").
   const std::string& basePath() const { return basePath_; }
 
@@ -44,6 +49,7 @@ class ApiRouter {
     Effect effect;
     Handler handler;
   };
+  const std::pair<const std::string, Route>* RouteOf(const HttpQuery& query) const;
   void Add(const ClientConfig& client, const std::string& requestObject, const char* method,
            Effect effect, Handler handler);
 

@@ -22,6 +22,7 @@
 #include "http/request_parsing.h"
 #include "http/server_certificate.h"
 #include "log/server_log.h"
+#include "log/server_metrics.h"
 #include "log/server_totals.h"
 
 namespace pursuit {
@@ -160,6 +161,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
   co_await stream.async_handshake(ssl::stream_base::server,
                                   asio::redirect_error(asio::use_awaitable, ec));
   held.Busy();
+  Metrics().CountHandshake(!ec);
   if (ec)
     co_return;
   beast::flat_buffer buffer;
@@ -353,6 +355,10 @@ HttpsServer::~HttpsServer() = default;
 
 unsigned short HttpsServer::port() const {
   return impl_->acceptor.local_endpoint().port();
+}
+
+std::size_t HttpsServer::openConnections() const {
+  return impl_->connections.open();
 }
 
 void HttpsServer::Every(std::chrono::seconds period, std::function<void()> task) {

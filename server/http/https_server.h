@@ -33,6 +33,7 @@ class HttpsServer {
   ~HttpsServer();
 
   unsigned short port() const;
+  std::size_t openConnections() const;
 
   // Runs `task` every `period` on the write threads, first after one period.
   void Every(std::chrono::seconds period, std::function<void()> task);

@@ -93,6 +93,7 @@ const PgStatement kUpdateGame{
     "following_game_id=$6 WHERE id=$7"};
 const PgStatement kCountGamesCreated{
     "count_games_created", "SELECT count(*) FROM games WHERE created_by=$1 AND created_at>=$2"};
+const PgStatement kCountGames{"count_games", kCountGamesSql};
 const PgStatement kListLobbyGames{
     "list_lobby_games", PURSUIT_GAME_COLUMNS
     " WHERE status=0 AND center_x BETWEEN $1 AND $2 AND center_y BETWEEN $3 AND $4"
@@ -362,6 +363,10 @@ class PgTransaction final : public StoreTransaction {
   }
   int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
     return static_cast<int>(c_.Run(kCountGamesCreated, {P(createdBy), P(since)}).Int(0, 0));
+  }
+  GameCounts CountGames() override {
+    const auto r = c_.Run(kCountGames, {});
+    return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2)};
   }
   std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
     return All<GameRow>(c_.Run(kListLobbyGames, {P(box.minX), P(box.maxX), P(box.minY), P(box.maxY),

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "log/server_metrics.h"
 #include "store/packed_path.h"
 #include "store/published_games.h"
 #include "store/written_rows.h"
@@ -472,6 +473,11 @@ class SqliteConnection final : public StoreTransaction {
     auto& s = Prepare("SELECT COUNT(*) FROM games WHERE created_by=? AND created_at>=?");
     s.Bind(createdBy).Bind(since).Step();
     return s.Int32(0);
+  }
+  GameCounts CountGames() override {
+    auto& s = Prepare(kCountGamesSql);
+    s.Step();
+    return {s.Int(0), s.Int(1), s.Int(2)};
   }
   std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
     static const std::string sql =
@@ -1129,7 +1135,11 @@ void SqliteStore::RunWriter() {
       for (PendingWrite* w : group)
         w->error = LogLostError();
     else {
+      const auto began = std::chrono::steady_clock::now();
       wrote = RunGroup(group, outOfSpace);
+      Metrics().CountCommit(
+          group.size(),
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
       // Before the syncer answers any of the group: a client that has its answer reads its write.
       writer_->PublishChanged(published_, replaced);
     }

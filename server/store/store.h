@@ -36,6 +36,8 @@ class StoreTransaction {
   // Writes status, start, end, winner and following game of the game with this id.
   virtual void UpdateGame(const GameRow& game) = 0;
   virtual int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) = 0;
+  // The games in their lobby, those running and their players, for the operator's figures.
+  virtual GameCounts CountGames() = 0;
   // Games in the lobby whose centre lies in the box, created at or after `createdSince`.
   virtual std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) = 0;
 
@@ -82,6 +84,13 @@ class StoreTransaction {
 };
 
 // A game with its players by join order and its items by due time then id.
+// StoreTransaction::CountGames in SQL that SQLite and PostgreSQL both take.
+inline constexpr const char* kCountGamesSql =
+    "SELECT (SELECT count(*) FROM games WHERE status=0),"
+    " (SELECT count(*) FROM games WHERE status=1),"
+    " (SELECT count(*) FROM players JOIN games ON games.id=players.game_id"
+    " WHERE games.status=1)";
+
 struct GameState {
   GameRow game;
   std::vector<PlayerRow> players;

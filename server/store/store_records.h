@@ -111,6 +111,12 @@ struct PingRow {
   bool operator==(const PingRow&) const = default;
 };
 
+struct GameCounts {
+  std::int64_t open = 0;
+  std::int64_t running = 0;
+  std::int64_t playersRunning = 0;
+};
+
 struct StatsRow {
   std::int32_t playedBountyHunter = 0;
   std::int32_t playedOutlaw = 0;

@@ -199,6 +199,34 @@ TEST_P(StoreTest, LobbyGamesInABoxAreThoseInTheLobbyInsideIt) {
   EXPECT_EQ(games[0].id, "in");
 }
 
+TEST_P(StoreTest, GameCountsAreTheLobbiesTheRunningGamesAndTheirPlayers) {
+  // Two lobbies, two running games and one over; players in each kind.
+  const struct {
+    const char* id;
+    GameStatus status;
+    int players;
+  } games[] = {{"lobby1", GameStatus::lobby, 2},
+               {"lobby2", GameStatus::lobby, 0},
+               {"run1", GameStatus::playing, 3},
+               {"run2", GameStatus::playing, 1},
+               {"over", GameStatus::over, 4}};
+  store->Write([&](StoreTransaction& t) {
+    int n = 0;
+    for (const auto& g : games) {
+      GameRow row = Game(g.id, std::string("CODE") + static_cast<char>('A' + n++));
+      row.status = g.status;
+      t.InsertGame(row);
+      for (int p = 0; p < g.players; ++p)
+        t.InsertPlayer(Player(g.id, "p" + std::to_string(p), t.NextJoinOrder()));
+    }
+  });
+  GameCounts counts;
+  store->Read([&](StoreTransaction& t) { counts = t.CountGames(); });
+  EXPECT_EQ(counts.open, 2);
+  EXPECT_EQ(counts.running, 2);
+  EXPECT_EQ(counts.playersRunning, 4);
+}
+
 TEST_P(StoreTest, TracesItemsPingsAndStats) {
   constexpr int kLongPath = 21;
   store->Write([&](StoreTransaction& t) {

@@ -64,9 +64,10 @@ unshare -m bash -euo pipefail -c '
   for p in pursuit-server pursuit-headless pursuit-bots pursuit-load pursuit-import-sqlite; do
     "$bin/$p" --version | grep -q "^$p " || { echo "FAIL $p --version"; exit 1; }
   done
-  # Its own settings only: no --config. The listeners the settings put on 443 and 80 move to
-  # free loopback ports.
+  # Its own settings only: no --config. The listeners the settings put on 443, 80 and 9464 move
+  # to free loopback ports.
   "$bin/pursuit-server" --listen "127.0.0.1:$port" --listen-http 127.0.0.1:0 \
+    --listen-metrics 127.0.0.1:0 \
     --data "$work/data" >"$work/server.log" 2>&1 &
   server=$!
   trap "kill $server 2>/dev/null || true" EXIT
