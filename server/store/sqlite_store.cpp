@@ -15,9 +15,11 @@
 #include <optional>
 #include <utility>
 
+#include "log/server_log.h"
 #include "log/server_metrics.h"
 #include "store/packed_path.h"
 #include "store/published_games.h"
+#include "store/sqlite_backup.h"
 #include "store/written_rows.h"
 
 namespace pursuit {
@@ -408,6 +410,14 @@ class SqliteConnection final : public StoreTransaction {
       throw StoreError("the database has schema version " + std::to_string(current) +
                        ", newer than this server's " + std::to_string(SqliteStore::kSchemaVersion) +
                        "; run a newer server");
+    // A new file (version 0) has nothing to lose; an older one is copied before it changes.
+    if (current > 0 && current < SqliteStore::kSchemaVersion) {
+      const auto copy = BackUpBeforeMigration(db_, sqlite3_db_filename(db_, "main"), current);
+      Log().Info("database backed up",
+                 "schema version " + std::to_string(current) + " copied to " + copy.string() +
+                     " before its migration to " + std::to_string(SqliteStore::kSchemaVersion),
+                 {{"from", current}, {"to", SqliteStore::kSchemaVersion}, {"copy", copy.string()}});
+    }
     for (int v = current; v < SqliteStore::kSchemaVersion; ++v) {
       Exec("BEGIN IMMEDIATE");
       try {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,6 +118,56 @@ TEST(SqliteStoreTest, AFileOfTheFirstSchemaKeepsEveryRowWhenOpened) {
   again.playerId = "p-late";
   again.joinOrder = 8;
   EXPECT_THROW(store.Write([&](StoreTransaction& t) { t.InsertPlayer(again); }), StoreError);
+}
+
+std::vector<std::filesystem::path> Backups(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().find(".backup-") != std::string::npos)
+      found.push_back(e.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A file of an older schema is copied whole, as it was, before its migration; a new file and a
+// file already migrated are not; the three newest copies are kept.
+TEST(SqliteStoreTest, AnOlderSchemaIsBackedUpBeforeItsMigrationAndTheNewestThreeKept) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "old.db";
+  // Copies of earlier upgrades, older than any made now.
+  for (const char* stamp :
+       {"20200101T000000.000000Z", "20200102T000000.000000Z", "20200103T000000.000000Z"})
+    std::ofstream(dir.path() / ("old.db.backup-" + std::string(stamp) + "-schema1")) << "old";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, kVersion1File, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  { SqliteStore store(file); }
+  auto backups = Backups(dir.path());
+  ASSERT_EQ(backups.size(), 3u);
+  EXPECT_EQ(backups[0].filename(), "old.db.backup-20200102T000000.000000Z-schema1");
+  const auto copy = backups[2];
+  EXPECT_TRUE(copy.filename().string().ends_with("-schema1")) << copy;
+  // The copy is the first schema with its game, and opens on its own.
+  ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT (SELECT user_version FROM pragma_user_version),"
+                               " (SELECT count(*) FROM games), (SELECT count(*) FROM players)",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 1);
+  EXPECT_EQ(sqlite3_column_int(s, 1), 1);
+  EXPECT_EQ(sqlite3_column_int(s, 2), 2);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+
+  // Opened again at the current schema, and a new file: no copy.
+  { SqliteStore store(file); }
+  { SqliteStore store(dir.path() / "new.db"); }
+  EXPECT_EQ(Backups(dir.path()), backups);
 }
 
 // The log is copied into the database file by the store's own thread, while it runs: a copy
