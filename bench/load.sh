@@ -4,12 +4,15 @@
 #   1. 1,000 clients at the phones' own pace,
 #   2. more clients at the same pace, in steps (2,000, 5,000, 10,000 by default), until a step
 #      misses p99 < 50 ms or has errors: the largest that held is what this machine holds,
-#   3. saturated: every connection asks again as soon as it has its answer,
+#   3. saturated: every connection asks again as soon as it has its answer, one connection a
+#      phone whose requests come in the paced runs' mix,
 #   4. the same saturated load against pursuit-bare-server, which answers fixed bodies captured
-#      in run 3, so the ratio of 3 to 4 is what the game's rules and storage cost,
+#      in run 3 through pursuit-server's own HTTPS front, so the ratio of 3 to 4 is what the
+#      game's rules and storage cost,
 #   5. the largest paced step of run 2 against pursuit-bare-server: the latency that the
 #      machine, TLS and the generator alone allow at that many clients.
-# It prints one table and the goals. Usage:
+# It prints one table and the goals. A run whose generator used more than 80 % of its cores is
+# marked not valid: its figures may be the generator's limit, not the server's. Usage:
 #   bench/load.sh [--max-clients N] [--saturate-clients N] [--warmup S] [--duration S]
 #                 [--instances K]
 # Environment: SERVER_CPUS and LOAD_CPUS (taskset lists; default: the first half of the cores
@@ -22,7 +25,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 max_clients=10000
-saturate_clients=128
+saturate_clients=256
 warmup=10
 duration=30
 instances=1
@@ -44,6 +47,8 @@ SERVER_CPUS="${SERVER_CPUS:-0-$((half - 1))}"
 LOAD_CPUS="${LOAD_CPUS:-$half-$((cores - 1))}"
 LOAD_THREADS="${LOAD_THREADS:-$((cores - half))}"
 SERVER_ARGS="${SERVER_ARGS:-}"
+load_cores="$(taskset -c "$LOAD_CPUS" nproc)"
+server_cores="$(taskset -c "$SERVER_CPUS" nproc)"
 
 scripts/setup
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
@@ -134,7 +139,7 @@ done
 
 start_servers saturated
 run_load "saturated-server" --saturate --clients "$saturate_clients" --save-bodies "$work/bodies" \
-  --connections "$(connections_for "$saturate_clients")"
+  --connections 1
 stop_servers
 
 taskset -c "$SERVER_CPUS" "$bare_bin" --listen 127.0.0.1:0 --cert "$work/cert.pem" \
@@ -142,36 +147,44 @@ taskset -c "$SERVER_CPUS" "$bare_bin" --listen 127.0.0.1:0 --cert "$work/cert.pe
 pids+=("$!")
 server_pids=("$!")
 urls=("$(listening_at "$work/bare.log")/api")
-run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" \
-  --connections "$(connections_for "$saturate_clients")"
+run_load "saturated-bare" --saturate --no-setup --clients "$saturate_clients" --connections 1
 run_load "bare-paced-$largest" --no-setup --clients "$largest" \
   --connections "$(connections_for "$largest")"
 stop_servers
 
 echo
-echo "pursuit-server load benchmark: $cores cores on this machine; servers on cores $SERVER_CPUS," \
-  "generator on cores $LOAD_CPUS ($LOAD_THREADS threads); $instances instance(s);" \
+echo "pursuit-server load benchmark: $cores cores on this machine; servers on cores $SERVER_CPUS" \
+  "($server_cores), generator on cores $LOAD_CPUS ($load_cores, $LOAD_THREADS threads);" \
+  "$instances instance(s);" \
   "load average before: $load_before; descriptor limit $fd_limit"
 echo "measured $duration s after $warmup s of warm-up; latency from when each request was due"
 {
-  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\n'
+  printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\tvalid\n'
   cat "$work/results.tsv" 2>/dev/null || true
-} | awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
-  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 16; i++) $i = sprintf("%.1f", $i); print }' |
+} | awk -F'\t' -v lc="$load_cores" 'BEGIN { OFS="\t" } NR == 1 { print; next }
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 16; i++) $i = sprintf("%.1f", $i)
+    $17 = $15 > 0.8 * lc ? "NOT valid" : "yes"; print }' |
   column -t -s $'\t'
+echo "valid: the generator used at most 80 % of its $load_cores cores"
+awk -F'\t' '$2 == "saturated" { print "mix of " $1 ": " $17 }' "$work/results.tsv"
 
-awk -F'\t' '
+awk -F'\t' -v lc="$load_cores" '
+  { ok[$1] = $15 <= 0.8 * lc }
   $1 == "paced-1000" { p1 = $7; e1 = $10 + $11; seen1 = 1 }
-  $1 ~ /^paced-/ { n = $3; if ($7 < 50 && $10 + $11 == 0 && n > held) held = n
-    if (n > tried) { tried = n; pt = $7; et = $10 + $11 } }
+  $1 ~ /^paced-/ { n = $3; if ($7 < 50 && $10 + $11 == 0 && ok[$1] && n > held) held = n
+    if (n > tried) { tried = n; pt = $7; et = $10 + $11; tl = $1 } }
   $1 == "saturated-server" { ss = $5 }
   $1 == "saturated-bare" { sb = $5 }
-  $1 ~ /^bare-paced-/ { bn = $3; bp = $7; be = $10 + $11 }
+  $1 ~ /^bare-paced-/ { bn = $3; bp = $7; be = $10 + $11; bl = $1 }
   function verdict(ok) { return ok ? "met" : "NOT met" }
+  function valid(run) { return ok[run] ? "" : " (NOT valid: the generator above 80 % of its cores)" }
   END {
     print ""
-    if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s\n", p1, e1, verdict(p1 < 10 && e1 == 0)
-    printf "goal: 10,000 clients at p99 < 50 ms: the most that held was %d clients (largest step %d: p99 %.2f ms, %d errors): %s\n", held, tried, pt, et, verdict(held >= 10000)
-    if (bn > 0) printf "floor: pursuit-bare-server at the pace of %d clients: p99 %.2f ms, %d errors\n", bn, bp, be
-    if (sb > 0) printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
+    if (seen1) printf "goal: 1,000 clients at p99 < 10 ms with no errors: p99 %.2f ms, %d errors: %s%s\n", p1, e1, verdict(p1 < 10 && e1 == 0 && ok["paced-1000"]), valid("paced-1000")
+    printf "goal: 10,000 clients at p99 < 50 ms: the most that held was %d clients (largest step %d: p99 %.2f ms, %d errors%s): %s\n", held, tried, pt, et, valid(tl), verdict(held >= 10000)
+    if (bn > 0) printf "floor: pursuit-bare-server at the pace of %d clients: p99 %.2f ms, %d errors%s\n", bn, bp, be, valid(bl)
+    if (sb > 0 && ok["saturated-server"] && ok["saturated-bare"])
+      printf "goal: saturated throughput at least half the bare server'"'"'s: %d / %d requests/s = %.2f: %s\n", ss, sb, ss / sb, verdict(ss >= sb / 2)
+    else if (sb > 0)
+      printf "goal: saturated throughput against the bare server: NOT valid, no ratio: the generator was above 80 %% of its cores in %s\n", ok["saturated-server"] ? "the bare run" : "the server run"
   }' "$work/results.tsv"

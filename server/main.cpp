@@ -1,18 +1,17 @@
 // pursuit-server: the reference backend. Reads its settings, opens the database, makes a
 // certificate when it has none, writes a client configuration for itself and serves HTTPS.
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "durable_file.h"
 #include "http/answer_compression.h"
 #include "http/api_router.h"
 #include "http/challenge_listener.h"
+#include "http/cores_available.h"
 #include "http/descriptor_limit.h"
 #include "http/https_server.h"
 #include "http/metrics_listener.h"
@@ -81,16 +80,6 @@ void CheckCertificate(const ServerConfig& c, const std::filesystem::path& cert,
                {{"file", cert.string()}, {"reason", e.what()}});
     WriteSelfSignedCertificate(cert, key);
   }
-}
-
-// The cores this process may run on (taskset, a container's share), not all the machine has:
-// more network threads than cores only adds switches between them.
-unsigned CoresAvailable() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Descriptors the server holds besides its connections: the database, its log, the files it

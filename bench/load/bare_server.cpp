@@ -1,40 +1,26 @@
-// pursuit-bare-server: the yardstick of the saturated load run. It speaks what pursuit-server
-// speaks (HTTP/1.1 keep-alive over TLS, a coroutine per connection, one io_context on a thread
-// per core) but answers every function with a fixed body read at start, so the difference to
-// pursuit-server is the cost of the game's rules and its storage.
-#include <utility>
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/signal_set.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+// pursuit-bare-server: the yardstick of the saturated load run. It serves through pursuit-server's
+// own HTTPS front (the same TLS, HTTP/1.1 keep-alive, accept loop and coroutine per connection, an
+// io_context on each network thread, as many threads as the cores it may use) but answers every
+// function at once on its network thread with a fixed body read at start, shared by every answer
+// as the real server shares a poll's kept answer. The difference to pursuit-server is then the
+// cost of the game's rules and its storage alone.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "http/cores_available.h"
+#include "http/descriptor_limit.h"
+#include "http/https_server.h"
 
 namespace pursuit {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using asio::redirect_error;
-using asio::use_awaitable;
-
 // Function name (the target's last path segment) to answer body.
-using Bodies = std::map<std::string, std::string, std::less<>>;
+using Bodies = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
 
 std::string_view FunctionOf(std::string_view target) {
   target = target.substr(0, target.find('?'));
@@ -42,65 +28,17 @@ std::string_view FunctionOf(std::string_view target) {
   return slash == std::string_view::npos ? target : target.substr(slash + 1);
 }
 
-asio::awaitable<void> Serve(beast::ssl_stream<beast::tcp_stream> stream, const Bodies& bodies) {
-  beast::error_code ec;
-  beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
-  co_await stream.async_handshake(asio::ssl::stream_base::server,
-                                  redirect_error(use_awaitable, ec));
-  if (ec)
-    co_return;
-  beast::flat_buffer buffer;
-  for (;;) {
-    // An idle kept-alive connection is closed after the same time as a phone's would be.
-    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(60));
-    http::request<http::string_body> request;
-    co_await http::async_read(stream, buffer, request, redirect_error(use_awaitable, ec));
-    if (ec)
-      co_return;
-    http::response<http::string_body> response;
-    response.version(11);
-    response.keep_alive(request.keep_alive());
-    const std::string_view name =
-        FunctionOf(std::string_view(request.target().data(), request.target().size()));
-    if (const auto it = bodies.find(name); it != bodies.end()) {
-      response.result(http::status::ok);
-      response.set(http::field::content_type, "application/json; charset=utf-8");
-      response.body() = it->second;
-    } else if (name == "healthz") {
-      response.result(http::status::ok);
-      response.set(http::field::content_type, "text/plain");
-      response.body() = "ok\n";
-    } else {
-      response.result(http::status::not_found);
-      response.set(http::field::content_type, "text/plain");
-      response.body() = "no such function\n";
-    }
-    response.prepare_payload();
-    co_await http::async_write(stream, response, redirect_error(use_awaitable, ec));
-    if (ec || !response.keep_alive())
-      co_return;
+Bodies ReadBodies(const std::filesystem::path& dir) {
+  Bodies bodies;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".body")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    bodies[entry.path().stem().string()] = std::make_shared<const std::string>(text.str());
   }
-}
-
-asio::awaitable<void> Listen(asio::ip::tcp::acceptor& acceptor, asio::ssl::context& tls,
-                             const Bodies& bodies) {
-  for (;;) {
-    beast::error_code ec;
-    asio::ip::tcp::socket socket =
-        co_await acceptor.async_accept(redirect_error(use_awaitable, ec));
-    if (ec) {
-      if (ec == asio::error::operation_aborted)
-        co_return;
-      continue;  // out of descriptors for a moment, or a connection reset before accept
-    }
-    socket.set_option(asio::ip::tcp::no_delay(true), ec);
-    auto executor = socket.get_executor();
-    asio::co_spawn(
-        executor,
-        Serve(beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), tls),
-              bodies),
-        asio::detached);
-  }
+  return bodies;
 }
 
 int Run(int argc, char** argv) {
@@ -108,7 +46,7 @@ int Run(int argc, char** argv) {
   std::string cert;
   std::string key;
   std::string bodiesDir;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = CoresAvailable();
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -138,37 +76,24 @@ int Run(int argc, char** argv) {
                  "ADDR:PORT\n";
     return 2;
   }
-  Bodies bodies;
-  for (const auto& entry : std::filesystem::directory_iterator(bodiesDir)) {
-    if (entry.path().extension() != ".body")
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    bodies[entry.path().stem().string()] = text.str();
-  }
-
-  asio::io_context io(static_cast<int>(threads));
-  asio::ssl::context tls(asio::ssl::context::tls_server);
-  tls.use_certificate_chain_file(cert);
-  tls.use_private_key_file(key, asio::ssl::context::pem);
-  const asio::ip::tcp::endpoint endpoint(
-      asio::ip::make_address(listen.substr(0, colon)),
-      static_cast<unsigned short>(std::stoi(listen.substr(colon + 1))));
-  asio::ip::tcp::acceptor acceptor(io, endpoint);
-  acceptor.listen(asio::socket_base::max_listen_connections);
-  asio::co_spawn(io, Listen(acceptor, tls, bodies), asio::detached);
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](const beast::error_code&, int) { io.stop(); });
-  std::cout << "pursuit-bare-server: listening on https://" << listen.substr(0, colon) << ":"
-            << acceptor.local_endpoint().port() << " with " << threads << " threads, "
-            << bodies.size() << " bodies" << std::endl;
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t)
-    pool.emplace_back([&] { io.run(); });
-  io.run();
-  for (auto& t : pool)
-    t.join();
+  const Bodies bodies = ReadBodies(bodiesDir);
+  RaiseDescriptorLimit();
+  const std::string address = listen.substr(0, colon);
+  HttpsServer server(
+      address, static_cast<unsigned short>(std::stoi(listen.substr(colon + 1))), cert, key,
+      [&bodies](const HttpQuery& q) {
+        const std::string_view name = FunctionOf(q.target);
+        if (const auto it = bodies.find(name); it != bodies.end())
+          return HttpAnswer::Json(it->second);
+        if (name == "healthz")
+          return HttpAnswer::Text(200, "ok");
+        return HttpAnswer::Text(404, "no such function");
+      },
+      [](const HttpQuery&) { return HttpsServer::RunOn::networkThread; });
+  std::cout << "pursuit-bare-server: listening on https://" << address << ":" << server.port()
+            << " with " << threads << " threads, " << bodies.size() << " bodies" << std::endl;
+  // The blocking-work pools of the real server's front, one thread each, stay idle.
+  server.Run(threads, 1, 1);
   return 0;
 }
 

@@ -205,20 +205,19 @@ asio::awaitable<void> Poll(LoadClient& client, std::vector<Lane> kinds, std::siz
   std::vector<std::int64_t> count(kinds.size(), 0);
   boost::system::error_code ec;
   for (std::size_t turn = 0;; ++turn) {
-    // The request due first; saturated, each in turn at once.
-    std::size_t next = turn % kinds.size();
-    SteadyClock::time_point due = SteadyClock::now();
-    if (!schedule.saturate) {
-      for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const SteadyClock::time_point d = first + count[i] * span(kinds[i].periodSeconds);
-        if (i == 0 || d < due) {
-          due = d;
-          next = i;
-        }
+    // The request due first at the phones' pace. Saturated, it goes at once, measured from
+    // when the previous answer came, so that the mix of requests stays the paced one.
+    std::size_t next = 0;
+    SteadyClock::time_point due{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      const SteadyClock::time_point d = first + count[i] * span(kinds[i].periodSeconds);
+      if (i == 0 || d < due) {
+        due = d;
+        next = i;
       }
-    } else if (turn < kinds.size()) {
-      due = first;
     }
+    if (schedule.saturate)
+      due = turn < kinds.size() ? first : SteadyClock::now();
     ++count[next];
     const PollKind kind = kinds[next].kind;
     PollStats& into = stats[static_cast<std::size_t>(kind)];

@@ -259,6 +259,18 @@ int Run(const LoadOptions& o) {
         p.requests ? static_cast<double>(p.bodyBytes) / static_cast<double>(p.requests) : 0);
   }
   row("all", requests, errors, all, 0);
+  // The share of each request among the answers: a saturated run keeps the paced run's.
+  std::string mix;
+  for (std::size_t k = 0; k < total.polls.size(); ++k) {
+    const double share = requests ? 100.0 * static_cast<double>(total.polls[k].requests) /
+                                        static_cast<double>(requests)
+                                  : 0;
+    char part[64];
+    std::snprintf(part, sizeof part, "%s%s %.0f%%", k ? ", " : "",
+                  std::string(kPollRequests[k]).c_str(), share);
+    mix += part;
+  }
+  std::printf("mix: %s\n", mix.c_str());
   std::printf(
       "throughput %.0f requests/s; %llu requests never sent, the server being too far "
       "behind\n",
@@ -289,7 +301,7 @@ int Run(const LoadOptions& o) {
         << Ms(all.Percentile(0.5)) << '\t' << Ms(all.Percentile(0.99)) << '\t'
         << Ms(all.Percentile(0.999)) << '\t' << Ms(all.Max()) << '\t' << errors << '\t'
         << total.setupFailures << '\t' << serverCores << '\t' << after.serverRss << '\t'
-        << after.serverPeak << '\t' << selfCores << '\t' << MachineLoad() << '\n';
+        << after.serverPeak << '\t' << selfCores << '\t' << MachineLoad() << '\t' << mix << '\n';
   }
   return errors == 0 && total.setupFailures == 0 ? 0 : 1;
 }
