@@ -43,6 +43,9 @@ mkdir -p "$root/etc"
 systemd-sysusers --root="$root" "$root$prefix/lib/sysusers.d/pursuit.conf"
 grep -q "^pursuit:" "$root/etc/passwd" || fail "no user pursuit from sysusers.d"
 
+# certbot's deploy hook where the README's game night calls it.
+[ -x "$root$prefix/share/pursuit/pursuit-deploy-hook" ] || fail "no deploy hook in the package"
+
 unit="$root$prefix/lib/systemd/system/pursuit-server.service"
 [ -f "$unit" ] || fail "no unit in the package"
 # The unit reloads with the machine's /bin/kill, which the package depends on (procps).
