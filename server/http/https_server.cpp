@@ -5,11 +5,13 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -47,6 +49,9 @@ constexpr std::size_t kClosedAtLimit = 8;
 constexpr auto kAcceptPause = 50ms;
 // After this many connections fewer than at the peak, the freed memory goes back to the system.
 constexpr std::size_t kDropBeforeTrim = 256;
+// A stop waits this long at most for the requests in flight; how often it looks whether they are.
+constexpr auto kStopGrace = 10s;
+constexpr auto kStopCheck = 20ms;
 
 http::response<AnswerBody> ToResponse(HttpAnswer answer, unsigned version, bool keepAlive,
                                       bool head) {
@@ -148,10 +153,13 @@ class HeldConnection {
 };
 
 // `tls` is the context in use when the connection came: a reload gives later ones another.
+// `stopping`: once set, the request under way is answered with Connection: close and no next
+// one is read.
 asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> tls,
                               BlockingPools& pools, OpenConnections& connections,
                               const HttpsServer::Handler& handler,
-                              const HttpsServer::Classifier& classify) {
+                              const HttpsServer::Classifier& classify,
+                              const std::atomic<bool>& stopping) {
   beast::error_code ec;
   const std::string peer = socket.remote_endpoint(ec).address().to_string();
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
@@ -165,7 +173,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
   if (ec)
     co_return;
   beast::flat_buffer buffer;
-  for (;;) {
+  while (!stopping) {
     RequestParser parser;
     LimitRequest(parser);
     beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
@@ -210,7 +218,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
     ++Totals().requests;
     if (answer.status == 500)
       ++Totals().failures;
-    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive(),
+    auto res = ToResponse(std::move(answer), req.version(), req.keep_alive() && !stopping,
                           req.method() == http::verb::head);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
@@ -246,6 +254,8 @@ struct HttpsServer::Impl {
   std::vector<std::unique_ptr<asio::io_context>> more;
   std::size_t taken = 0;
   asio::steady_timer acceptPause{io};
+  std::atomic<bool> stopping{false};
+  asio::steady_timer stopCheck{io};
 
   // Connections are dealt to the network threads in turn.
   asio::io_context& NextContext() {
@@ -277,9 +287,10 @@ struct HttpsServer::Impl {
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(executor,
-                     Session(std::move(socket), tls, *pools, connections, handler, classify),
-                     asio::detached);
+      asio::co_spawn(
+          executor,
+          Session(std::move(socket), tls, *pools, connections, handler, classify, stopping),
+          asio::detached);
     }
   }
 
@@ -313,8 +324,12 @@ struct HttpsServer::Impl {
       ::malloc_trim(0);
   }
 
+  // Stops taking connections, closes the idle ones and lets those under way answer their
+  // request (and so its write commit) before the threads end; after kStopGrace they end anyway.
   void Stop() {
     asio::post(io, [this] {
+      if (stopping.exchange(true))
+        return;
       beast::error_code ec;
       acceptor.close(ec);
       acceptPause.cancel();
@@ -322,10 +337,25 @@ struct HttpsServer::Impl {
       reloads.cancel(ec);
       for (auto& t : timers)
         t->cancel();
+      AwaitConnectionsEnded(std::chrono::steady_clock::now() + kStopGrace);
+    });
+  }
+
+  // A connection may turn idle after a look, so each look closes the idle ones again.
+  void AwaitConnectionsEnded(std::chrono::steady_clock::time_point deadline) {
+    connections.CloseOldestIdle(std::numeric_limits<std::size_t>::max());
+    if (connections.open() == 0 || std::chrono::steady_clock::now() >= deadline) {
+      if (connections.open() > 0)
+        Log().Error("stop", "stopping with " + std::to_string(connections.open()) +
+                                " connections still under way after the grace period");
       for (auto& context : more)
         context->stop();
       io.stop();
-    });
+      return;
+    }
+    stopCheck.expires_after(kStopCheck);
+    stopCheck.async_wait(
+        [this, deadline](const beast::error_code&) { AwaitConnectionsEnded(deadline); });
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -64,7 +65,8 @@ class HttpsServerTest : public ::testing::Test {
     Release();
     curl_easy_cleanup(curl);
     server->Stop();
-    thread.join();
+    if (thread.joinable())
+      thread.join();
   }
 
   static size_t Collect(char* data, size_t size, size_t n, void* out) {
@@ -171,6 +173,30 @@ TEST_F(HttpsServerTest, AWriteThatBlocksHoldsUpNoOtherConnectionNorAnyRead) {
   Release();
   slow.join();
   EXPECT_EQ(waited, "released\n");
+}
+
+// A stop (SIGTERM's) takes no new connection and closes the idle ones at once, but the request
+// under way, a write waiting for its commit here, is answered before the server ends.
+TEST_F(HttpsServerTest, AStopAnswersTheRequestUnderWayAndClosesTheIdleConnections) {
+  const std::string kEcho = "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n";
+  const unsigned short port = server->port();
+  testing::RawTlsClient idle(port, 10);
+  ASSERT_TRUE(idle.Send(kEcho));
+  ASSERT_TRUE(idle.ReadAnswer().starts_with("HTTP/1.1 200 "));
+  auto busy = std::make_unique<testing::RawTlsClient>(port, 10);
+  ASSERT_TRUE(busy->Send("GET /wait HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(WaitEntered());
+
+  server->Stop();
+  EXPECT_EQ(idle.ReadAnswer(), "") << "the idle connection was not closed";
+  Release();
+  const std::string answer = busy->ReadAnswer();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+  EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("released"), std::string::npos) << answer;
+  busy.reset();  // as a client told to close does
+  thread.join();
+  EXPECT_FALSE(testing::RawTlsClient(port, 2).connected());
 }
 
 TEST_F(HttpsServerTest, StaticFilesComeWithTypesETagsAndGzip) {
