@@ -294,6 +294,16 @@ int Run(const LoadOptions& o) {
           << total.polls[k].sampleBody;
     }
   }
+  if (!o.savePlayers.empty()) {
+    std::ofstream out(o.savePlayers);
+    out.precision(9);
+    for (const auto& w : workers)
+      for (const auto& game : w->games)
+        for (const LoadClient* c : game)
+          if (c->ready)
+            out << c->gameId << ' ' << c->id << ' ' << c->centreLatitude << ' '
+                << c->centreLongitude << '\n';
+  }
   if (!o.results.empty()) {
     std::ofstream out(o.results, std::ios::app);
     out << o.label << '\t' << (o.saturate ? "saturated" : "paced") << '\t' << clients << '\t'

@@ -22,6 +22,7 @@ const char* LoadUsage() {
          "                    [--clients N] [--connections 1-4] [--game-size N] [--threads N]\n"
          "                    [--warmup SECONDS] [--duration SECONDS] [--saturate] [--no-setup]\n"
          "                    [--setup-parallel N] [--server-pid PID]... [--save-bodies DIR]\n"
+         "                    [--save-players FILE]\n"
          "                    [--label TEXT] [--results FILE]\n";
 }
 
@@ -82,6 +83,8 @@ ParsedLoadOptions ParseLoadOptions(int argc, char** argv) {
       o.serverPids.push_back(static_cast<pid_t>(pid));
     } else if (a == "--save-bodies") {
       o.saveBodies = v;
+    } else if (a == "--save-players") {
+      o.savePlayers = v;
     } else if (a == "--label") {
       o.label = v;
     } else if (a == "--results") {

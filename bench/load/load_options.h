@@ -27,6 +27,9 @@ struct LoadOptions {
   int setupParallel = 16;  // games being set up at once on each thread
   std::vector<pid_t> serverPids;
   std::string saveBodies;  // folder for one answer body of each polled function
+  // File for the players of the games made, one line each: game id, player id, and the
+  // latitude and longitude of the game's centre (for a second generator: bench/wrk/).
+  std::string savePlayers;
   std::string label;
   std::string results;  // file to which one tab-separated row is appended
 };
