@@ -1,4 +1,4 @@
-# Sourced by the load benchmarks. pursuit-server and pursuit-bare-server print
+# Sourced by the load benchmarks and their tests. pursuit-server and pursuit-bare-server print
 # "listening on https://ADDR:PORT" once they accept connections; they are started on port 0,
 # and that line says which port they got. Prints the origin, or ends the run with the log.
 listening_at() {  # log file
@@ -11,4 +11,11 @@ listening_at() {  # log file
   echo "$(basename "$0"): no server listening; its log $1 says:" >&2
   cat "$1" >&2
   exit 1
+}
+
+# A self-signed certificate for localhost and 127.0.0.1: DIR/cert.pem and DIR/key.pem.
+make_certificate() {  # dir
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -keyout "$1/key.pem" -out "$1/cert.pem" 2>/dev/null
 }

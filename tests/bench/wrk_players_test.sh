@@ -8,30 +8,10 @@ set -euo pipefail
 src="$1"
 bare="$2"
 command -v wrk >/dev/null || { echo "wrk is not installed (scripts/setup installs it)" >&2; exit 1; }
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work/out" >&2 || true; exit 1; }
-
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-  -subj /CN=localhost -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
-mkdir "$work/bodies"
+source "$(dirname "$0")/bare_server_fixture.sh"
 printf '{"Players":[]}' >"$work/bodies/GetPlayerData.body"
 printf 'g1 p1 47.0 8.0\ng1 p2 47.0 8.0\n' >"$work/players"
-"$bare" --listen 127.0.0.1:0 --cert "$work/cert.pem" --key "$work/key.pem" --threads 1 \
-  --bodies "$work/bodies" >"$work/bare.log" 2>&1 &
-pid=$!
-origin=""
-for _ in $(seq 1 100); do
-  origin="$(sed -n 's/.*listening on \(https:\/\/[^ ]*\) with.*/\1/p' "$work/bare.log")"
-  [ -n "$origin" ] && break
-  sleep 0.1
-done
-[ -n "$origin" ] || fail "pursuit-bare-server did not start"
+start_bare "$bare" --threads 1
 
 PLAYERS="$work/players" REQUEST=state timeout 20 wrk -t1 -c2 -d1s -s "$src/bench/wrk/players.lua" \
   "$origin" >"$work/out"
