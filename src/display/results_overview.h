@@ -26,9 +26,9 @@ class ResultsOverview : public Component {
     float metres = 0;
   };
 
-  // What frames the paths: the top part of the screen, above the key.
+  // What frames the paths: the band of the screen between the key and the game's message line.
   static constexpr float kViewBottom = 0.34f;
-  static constexpr float kViewTop = 0.9f;
+  static constexpr float kViewTop = 0.74f;
   static constexpr float kMargin = 1.15f;
   // Line width as a share of the view's height, so paths stay readable at every zoom.
   static constexpr float kLineShare = 0.008f;

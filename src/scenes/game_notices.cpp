@@ -32,7 +32,7 @@ GameObject& Notice(GameObject& parent, const std::string& name, float y, Vec2 si
 
 }  // namespace
 
-void BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config) {
+GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config) {
   const auto interval = static_cast<float>(config.intervals.ClientScript);
   // The components stay active while their boxes come and go.
   GameObject& notices = canvas.AddChild("Notices");
@@ -58,6 +58,7 @@ void BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConf
     role.ShowRole(game);
     keepOpen.CheckPlayer(game);
   });
+  return notices;
 }
 
 }  // namespace pursuit

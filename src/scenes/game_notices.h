@@ -9,6 +9,7 @@ namespace pursuit {
 
 class ClientScript;
 
-void BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config);
+// Returns the element that holds them all.
+GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config);
 
 }  // namespace pursuit

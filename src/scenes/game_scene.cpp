@@ -187,7 +187,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   newsText.timeBeforeDisappering = 5;
   newsText.panel = &newsPanel;
   client.newsText = &newsText;
-  BuildGameNotices(canvas, client, config);
+  GameObject& notices = BuildGameNotices(canvas, client, config);
 
   Button& results = MakeButton(canvas, "ResultsButton", "Results", {0.15f, 0.08f}, {220, 140});
   client.ResultsButton = &results.gameObject();
@@ -212,9 +212,10 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   MakeButton(panel, "JoinNewGameButton", "Join next", {0.8f, 0.12f}, {280, 120})
       .onClick.Add([&client] { client.JoinNewGameButton(); });
   // The panel closes to show the paths in the results overview, and opens again from the
-  // results button; the game map keeps its camera, and its markers stay out of the overview.
+  // results button; the game map keeps its camera, and its markers and notices stay out of the
+  // overview.
   ResultsOverview& overview = BuildResultsOverview(
-      scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld});
+      scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld, &notices});
   MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100})
       .onClick.Add([&panel, &overview] {
         panel.SetActive(false);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game_scene_fixture.h"
@@ -113,8 +114,11 @@ TEST_F(ResultsOverviewTest, TheMapButtonFramesEveryPathWithItsOwnCameraAndKeysEv
       EXPECT_LT(at.y, ResultsOverview::kViewTop + 0.01f);
     }
   }
-  // The longest way (the Outlaw's, east-west) nearly fills the width.
-  EXPECT_GT(OnScreen(kWalks[1], 1).x - OnScreen(kWalks[0], 1).x, 0.7f);
+  // Framed closely: the paths nearly fill the band's height or the screen's width.
+  const Vec2 northWest = OnScreen(kWalks[0], 1);
+  const Vec2 southEast = OnScreen(kWalks[1], 1);
+  const float band = ResultsOverview::kViewTop - ResultsOverview::kViewBottom;
+  EXPECT_GT(std::max(southEast.x - northWest.x, (northWest.y - southEast.y) / band), 0.8f);
 
   // The key: colour, name, role and distance of every player, hunters in the game's table
   // colours (blue, yellow), the Outlaw black.

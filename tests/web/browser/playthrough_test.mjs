@@ -165,8 +165,8 @@ describe("a whole game with pursuit-bots", { skip: (!fs.existsSync(SERVER) || !f
     assert.ok(lines.length >= 3, `paths drawn: ${lines.length}`);
     await player.screenshot("p7-overview");
     // A pinch zooms the overview in; the results button brings the results back.
-    const [cx, cy] = await player.toPage([540, 1300]);
-    await player.pinch([cx, cy], 60, 240);
+    const [cx, cy] = await player.toPage([540, 1260]);
+    await player.pinch([cx, cy], 100, 150);
     await player.screenshot("p8-overview-zoomed");
     await player.tap("ResultsButton");
     await player.waitFor("GameOverPanel");
