@@ -98,6 +98,9 @@ const PgStatement kListLobbyGames{
     "list_lobby_games", PURSUIT_GAME_COLUMNS
     " WHERE status=0 AND center_x BETWEEN $1 AND $2 AND center_y BETWEEN $3 AND $4"
     " AND created_at>=$5 ORDER BY created_at, id"};
+const PgStatement kListPlayAreas{"list_play_areas",
+                                 "SELECT center_lat, center_long, radius FROM games"
+                                 " WHERE status=1 OR (status=0 AND created_at>=$1)"};
 
 const PgStatement kListPlayers{"list_players",
                                PURSUIT_PLAYER_COLUMNS " WHERE game_id=$1 ORDER BY join_order"};
@@ -372,6 +375,11 @@ class PgTransaction final : public StoreTransaction {
     return All<GameRow>(c_.Run(kListLobbyGames, {P(box.minX), P(box.maxX), P(box.minY), P(box.maxY),
                                                  P(createdSince)}),
                         ReadGame);
+  }
+  std::vector<PlayArea> ListPlayAreas(UtcInstant lobbySince) override {
+    return All<PlayArea>(c_.Run(kListPlayAreas, {P(lobbySince)}), [](Row r) {
+      return PlayArea{r.Real(), r.Real(), r.Real()};  // braces: read left to right
+    });
   }
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {

@@ -502,6 +502,17 @@ class SqliteConnection final : public StoreTransaction {
     return games;
   }
 
+  std::vector<PlayArea> ListPlayAreas(UtcInstant lobbySince) override {
+    auto& s = Prepare(
+        "SELECT center_lat, center_long, radius FROM games"
+        " WHERE status=1 OR (status=0 AND created_at>=?)");
+    s.Bind(lobbySince);
+    std::vector<PlayArea> areas;
+    while (s.Step())
+      areas.push_back({s.Real(0), s.Real(1), s.Real(2)});
+    return areas;
+  }
+
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
     if (written_)
       if (const auto* kept = written_->Players(gameId))

@@ -40,6 +40,9 @@ class StoreTransaction {
   virtual GameCounts CountGames() = 0;
   // Games in the lobby whose centre lies in the box, created at or after `createdSince`.
   virtual std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) = 0;
+  // The areas of the games being played and of those in the lobby created at or after
+  // `lobbySince`, in no set order.
+  virtual std::vector<PlayArea> ListPlayAreas(UtcInstant lobbySince) = 0;
 
   // Players, by join order.
   virtual std::vector<PlayerRow> ListPlayers(std::string_view gameId) = 0;

@@ -125,6 +125,16 @@ struct StatsRow {
   double metersTraveled = 0;
 };
 
+// Where a game is played: the centre and radius of its circle, for the map tiles the server may
+// fetch.
+struct PlayArea {
+  double latitude = 0;
+  double longitude = 0;
+  double radius = 0;  // metres
+
+  bool operator==(const PlayArea&) const = default;
+};
+
 // A rectangle of plane coordinates, for the open games near a point.
 struct PlaneBox {
   double minX = 0;
