@@ -16,6 +16,7 @@
 #include "http/https_server.h"
 #include "http/metrics_listener.h"
 #include "http/self_signed_certificate.h"
+#include "http/served_client_config.h"
 #include "http/server_certificate.h"
 #include "http/static_files.h"
 #include "log/server_log.h"
@@ -26,6 +27,8 @@
 #include "server_config.h"
 #include "settings_location.h"
 #include "store/database_url.h"
+#include "tiles/open_tile_source.h"
+#include "tiles/tile_service.h"
 #include "version/build_version.h"
 
 namespace pursuit {
@@ -43,16 +46,9 @@ std::string PublicAddress(const ServerConfig& c, unsigned short port) {
   return host + ":" + std::to_string(port);
 }
 
-// DIR/client.json: the shipped client configuration pointed at this server, trusting its
-// self-signed certificate (or the system's CAs when the operator gave one).
-void WriteClientConfig(const ServerConfig& c, const std::string& basePath, unsigned short port,
-                       const std::filesystem::path& trusted) {
-  std::ifstream in(c.clientConfig);
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
-  const std::string address = PublicAddress(c, port);
-  doc["baseUrl"] = "https://" + address + basePath;
-  doc["catchHost"] = address;
-  doc["caFile"] = trusted.string();
+// DIR/client.json: the shipped client configuration pointed at this server and its tiles,
+// trusting its self-signed certificate (or the system's CAs when the operator gave one).
+void WriteClientConfig(const ServerConfig& c, const nlohmann::ordered_json& doc) {
   WriteFileDurably(c.dataDir / "client.json", doc.dump(2) + "\n", 0644);
 }
 
@@ -122,10 +118,33 @@ int Serve(const ServerConfig& c) {
   std::optional<StaticFiles> files;
   if (!c.staticDir.empty())
     files.emplace(c.staticDir);
+  const TileService tiles(OpenTileSource(
+      c.tiles, {c.dataDir,
+                [&store, &c] {
+                  std::vector<PlayArea> areas;
+                  const auto lobbySince =
+                      std::chrono::system_clock::now() -
+                      std::chrono::seconds(static_cast<long long>(c.rules.lobbyExpiry));
+                  store.Read([&](StoreTransaction& t) {
+                    areas = t.ListPlayAreas(
+                        std::chrono::time_point_cast<std::chrono::microseconds>(lobbySince));
+                  });
+                  return areas;
+                },
+                [](const std::string& line) { std::cerr << "pursuit-server: " << line << "\n"; }}));
+  // The page's copy names no host: its tiles come from wherever it was served.
+  std::optional<ServedClientConfig> servedClient;
 
+  const auto pathOf = [](const HttpQuery& q) {
+    return std::string_view(q.target).substr(0, q.target.find('?'));
+  };
   const auto answer = [&](const HttpQuery& q) {
     if (auto a = router.Handle(q))
       return CompressedFor(q.acceptEncoding, std::move(*a));
+    if (IsTilePath(pathOf(q)))
+      return tiles.Serve(q);
+    if (pathOf(q) == "/client.json")
+      return servedClient->Serve(q);
     if (files)
       return files->Serve(q);
     return HttpAnswer::Text(404, "no such function");
@@ -137,9 +156,10 @@ int Serve(const ServerConfig& c) {
         HttpAnswer a = answer(q);
         const std::string_view function = router.FunctionOf(q);
         Metrics().CountRequest(
-            !function.empty() ? function
-            : files           ? "static"
-                              : "none",
+            !function.empty()       ? function
+            : IsTilePath(pathOf(q)) ? "tiles"
+            : files                 ? "static"
+                                    : "none",
             a.status,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         return a;
@@ -153,7 +173,12 @@ int Serve(const ServerConfig& c) {
         return HttpsServer::RunOn::readPool;  // static files and the health check read files
       });
   const unsigned short port = server.port();
-  WriteClientConfig(c, router.basePath(), port, trusted);
+  const std::string address = PublicAddress(c, port);
+  WriteClientConfig(
+      c, ClientConfigForServer(c.clientConfig, address, router.basePath(), trusted.string(),
+                               tiles.ClientMap("https://" + address)));
+  servedClient.emplace(
+      ClientConfigForServer(c.clientConfig, address, router.basePath(), "", tiles.ClientMap("")));
   std::optional<ChallengeListener> challenges;
   if (!c.httpAddress.empty()) {
     // certbot --webroot writes its challenges here; others must be able to read them.
@@ -263,6 +288,9 @@ int main(int argc, char** argv) {
     std::cerr << "pursuit-server: " << e.what() << "\n";
     return 2;
   } catch (const ConfigError& e) {
+    std::cerr << "pursuit-server: " << e.what() << "\n";
+    return 2;
+  } catch (const TileSourceError& e) {
     std::cerr << "pursuit-server: " << e.what() << "\n";
     return 2;
   } catch (const std::exception& e) {

@@ -120,6 +120,45 @@ RuleSettings ReadRules(const json& r, const std::string& file) {
   return s;
 }
 
+TileSettings ReadTiles(const json& t, const std::string& file, const std::filesystem::path& base) {
+  const std::string w = file + ": tiles.";
+  OnlyKeys(t, w, {"mbtiles", "upstream"});
+  TileSettings s;
+  s.mbtiles = Resolve(base, Text(t, w, "mbtiles"));
+  const json& u = Member(t, w, "upstream");
+  const std::string wu = w + "upstream.";
+  OnlyKeys(
+      u, wu,
+      {"urlTemplate", "apiKey", "contact", "attribution", "minZoom", "maxZoom", "cacheMegabytes"});
+  UpstreamSettings& up = s.upstream;
+  up.urlTemplate = Text(u, wu, "urlTemplate");
+  up.apiKey = Text(u, wu, "apiKey");
+  up.contact = Text(u, wu, "contact");
+  up.attribution = Text(u, wu, "attribution");
+  up.minZoom = Whole(u, wu, "minZoom", 0, 22);
+  up.maxZoom = Whole(u, wu, "maxZoom", up.minZoom, 22);
+  up.cacheBytes = static_cast<std::uint64_t>(Whole(u, wu, "cacheMegabytes", 1, 1 << 20)) << 20;
+  if (up.urlTemplate.empty())
+    return s;
+  const std::string& url = up.urlTemplate;
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+    Fail(wu + "urlTemplate: expected an http:// or https:// address");
+  for (const char* part : {"{z}", "{x}", "{y}"})
+    if (url.find(part) == std::string::npos)
+      Fail(wu + "urlTemplate: expected " + part + " in it");
+  if (url.find_first_of(" \"\\<>\r\n\t") != std::string::npos)
+    Fail(wu + "urlTemplate: characters that need encoding");
+  if ((url.find("{key}") != std::string::npos) == up.apiKey.empty())
+    Fail(wu + "apiKey: given exactly when urlTemplate has {key}");
+  // The key goes into the address as it is: only characters that need no encoding.
+  if (up.apiKey.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                  "0123456789-._~") != std::string::npos)
+    Fail(wu + "apiKey: letters, digits, \"-\", \".\", \"_\" and \"~\" only");
+  if (up.contact.empty() || up.contact.find_first_of("\r\n()") != std::string::npos)
+    Fail(wu + "contact: an address the tile service can reach the operator at");
+  return s;
+}
+
 }  // namespace
 
 void ParseListen(const std::string& text, std::string& address, unsigned short& port,
@@ -190,7 +229,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
       doc, w,
       {"listen", "listenHttp", "listenMetrics", "dataDir", "clientConfig", "staticDir", "certFile",
        "keyFile", "publicAddress", "database", "sqliteSynchronous", "sqliteLogLimitMiB", "threads",
-       "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules"});
+       "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules", "tiles"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -217,6 +256,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.readThreads = static_cast<unsigned>(Whole(doc, w, "readThreads", 1, 1024));
   c.writeThreads = static_cast<unsigned>(Whole(doc, w, "writeThreads", 1, 4096));
   c.rules = ReadRules(Member(doc, w, "rules"), f);
+  c.tiles = ReadTiles(Member(doc, w, "tiles"), f, base);
   c.rules.minClientVersion = Text(doc, w, "minClientVersion");
   if (c.rules.minClientVersion.empty() ||
       c.rules.minClientVersion.find_first_not_of("0123456789.") != std::string::npos)

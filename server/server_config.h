@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/rule_settings.h"
+#include "tiles/tile_settings.h"
 
 namespace pursuit {
 
@@ -41,6 +42,7 @@ struct ServerConfig {
   unsigned writeThreads = 256;
   std::string logFormat = "text";  // or "json": one object a line, for log collectors
   RuleSettings rules;
+  TileSettings tiles;
 };
 
 // A bad setting or argument: the message names it. pursuit-server exits with status 2.

@@ -43,7 +43,7 @@ struct MetricGauges {
 class ServerMetrics {
  public:
   ServerMetrics();
-  // `function` is one of the backend's function names, "static" or "none": a small set, so
+  // `function` is one of the backend's function names, "tiles", "static" or "none": a small set, so
   // that no request can add a series.
   void CountRequest(std::string_view function, int status, double seconds);
   void CountHandshake(bool completed);

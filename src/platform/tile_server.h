@@ -6,10 +6,10 @@
 namespace pursuit {
 
 struct TileServer {
-  // Tile address with {z}, {x} and {y} in it.
-  std::string urlTemplate = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
-  // The credit line the tile server's usage policy asks to show with its tiles.
-  std::string attribution = "© OpenStreetMap contributors";
+  // Tile address with {z}, {x} and {y} in it: the backend's own tiles unless configured.
+  std::string urlTemplate = "/tiles/{z}/{x}/{y}.png";
+  // The credit line the tile source asks to show with its tiles.
+  std::string attribution;
   int minZoom = 0;
   int maxZoom = 19;
 };

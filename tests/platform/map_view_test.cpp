@@ -95,7 +95,7 @@ TEST_F(MapViewTest, TilesCoverTheViewWithTheirAddresses) {
   camera->orthographicSize = 100;
   auto tiles = map->TilesInView(*camera);
   ASSERT_EQ(tiles.size(), 1u);
-  EXPECT_EQ(tiles[0].url, "https://tile.openstreetmap.org/14/8736/5181.png");
+  EXPECT_EQ(tiles[0].url, "/tiles/14/8736/5181.png");
   EXPECT_EQ(TileOf(centre, 14), std::make_pair(8736, 5181));
   // Its corners in the world are the grid's corners, and a tile at 55 degrees is about 1403 m
   // across on the ground.
@@ -115,8 +115,8 @@ TEST_F(MapViewTest, TilesCoverTheViewWithTheirAddresses) {
   for (const MapTile& tile : tiles) {
     got.insert({tile.x, tile.y});
     EXPECT_EQ(tile.zoom, 14);
-    EXPECT_EQ(tile.url, "https://tile.openstreetmap.org/14/" + std::to_string(tile.x) + "/" +
-                            std::to_string(tile.y) + ".png");
+    EXPECT_EQ(tile.url,
+              "/tiles/14/" + std::to_string(tile.x) + "/" + std::to_string(tile.y) + ".png");
   }
   EXPECT_EQ(got.size(), tiles.size());
   const Vec2 screen = h.engine().screenSize();

@@ -265,6 +265,7 @@ TEST_F(SceneDrawerTest, WithoutACameraTheMenusMapShowsRoundItsPosition) {
     GameObject& mapObject = s.CreateRoot("Map");
     map = &mapObject.AddComponent<MapView>();
     map->tileServer.urlTemplate = "http://tiles/{z}/{x}/{y}.png";
+    map->tileServer.attribution = "© Test tiles";
     map->UpdateMap(55.0057, 11.96343, 15);
   });
   for (const float scale : {0.01f, 0.003f}) {
@@ -287,7 +288,7 @@ TEST_F(SceneDrawerTest, WithoutACameraTheMenusMapShowsRoundItsPosition) {
           centreCovered || (x <= 500 && 500 <= x + side && y - side <= 1000 && 1000 <= y);
     }
     EXPECT_TRUE(centreCovered) << "the map's own position is at the screen's centre";
-    EXPECT_EQ(all.back().text, "© OpenStreetMap contributors");
+    EXPECT_EQ(all.back().text, "© Test tiles");
   }
 }
 
