@@ -9,12 +9,15 @@
 
 #include <fstream>
 
+#include "answer_header.h"
 #include "engine_harness.h"
 #include "http/served_client_config.h"
 #include "tiles/mbtiles_source.h"
 
 namespace pursuit {
 namespace {
+
+using testing::Header;
 
 void PutChunk(std::string& png, const char* type, const std::string& data) {
   const auto be32 = [&](std::uint32_t v) {
@@ -81,13 +84,6 @@ void WriteMbtiles(const std::filesystem::path& file,
 
 HttpQuery Get(const std::string& target, const std::string& ifNoneMatch = "") {
   return {"GET", target, "", "", ifNoneMatch};
-}
-
-std::string Header(const HttpAnswer& a, const std::string& name) {
-  for (const auto& [n, v] : a.headers)
-    if (n == name)
-      return v;
-  return "";
 }
 
 class TileServiceTest : public ::testing::Test {

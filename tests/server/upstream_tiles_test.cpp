@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "answer_header.h"
 #include "engine_harness.h"
 #include "http/served_client_config.h"
 #include "loopback_server.h"
@@ -19,6 +20,8 @@
 
 namespace pursuit {
 namespace {
+
+using testing::Header;
 
 using namespace std::chrono_literals;
 
@@ -110,13 +113,6 @@ class Upstream {
 
 HttpQuery Get(const std::string& target) {
   return {"GET", target, "", "", ""};
-}
-
-std::string Header(const HttpAnswer& a, const std::string& name) {
-  for (const auto& [n, v] : a.headers)
-    if (n == name)
-      return v;
-  return "";
 }
 
 // Everything a client gets of an answer.
