@@ -146,6 +146,25 @@ class UpstreamTilesTest : public ::testing::Test {
   }
   std::unique_ptr<UpstreamSource> Open() { return Open(Settings()); }
 
+  struct Held {
+    bool fetching;        // the upstream held that many fetches at once
+    std::size_t waiting;  // the asks waiting then
+  };
+  // With the upstream's gate shut and `asks` started: waits (bounded: the asks are real
+  // threads) until it holds `fetching` fetches and `waiting` asks wait, then lets them all
+  // through and joins them.
+  Held Release(const UpstreamSource& s, int fetching, std::size_t waiting,
+               std::vector<std::thread>& asks) {
+    Held held{upstream.WaitForAtOnce(fetching), 0};
+    for (int i = 0; i < 10000 && s.waiting() < waiting; ++i)
+      std::this_thread::sleep_for(1ms);
+    held.waiting = s.waiting();
+    upstream.Open();
+    for (auto& t : asks)
+      t.join();
+    return held;
+  }
+
   testing::TempDir dir;
   Upstream upstream;
   std::vector<PlayArea> areas{kPark};
@@ -164,16 +183,10 @@ TEST_F(UpstreamTilesTest, FiftyAsksForOneTileMakeOneFetchAndARestartMakesNone) {
   std::vector<std::thread> asks;
   for (auto& a : answers)
     asks.emplace_back([&] { a = tiles.Serve(Get(kParkTile)); });
-  const bool held = upstream.WaitForAtOnce(1);
-  // Every other ask waits for that one fetch (bounded: the asks are real threads).
-  for (int i = 0; i < 10000 && s->waiting() < 49; ++i)
-    std::this_thread::sleep_for(1ms);
-  const std::size_t waited = s->waiting();
-  upstream.Open();
-  for (auto& t : asks)
-    t.join();
-  ASSERT_TRUE(held);
-  EXPECT_EQ(waited, 49u);
+  // Every other ask waits for that one fetch.
+  const Held held = Release(*s, 1, 49, asks);
+  ASSERT_TRUE(held.fetching);
+  EXPECT_EQ(held.waiting, 49u);
   for (const HttpAnswer& a : answers) {
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body, PngNamed("/15/17528/10256"));
@@ -204,15 +217,9 @@ TEST_F(UpstreamTilesTest, AtMostTwoFetchesRunAtOnce) {
       const std::string path = "/tiles/15/" + std::to_string(17526 + i % 5) + "/10256.png";
       served += tiles.Serve(Get(path)).status == 200;
     });
-  const bool held = upstream.WaitForAtOnce(2);
-  for (int i = 0; i < 10000 && s->waiting() < 8; ++i)
-    std::this_thread::sleep_for(1ms);
-  const std::size_t waited = s->waiting();
-  upstream.Open();
-  for (auto& t : asks)
-    t.join();
-  EXPECT_TRUE(held);
-  EXPECT_EQ(waited, 8u);
+  const Held held = Release(*s, 2, 8, asks);
+  EXPECT_TRUE(held.fetching);
+  EXPECT_EQ(held.waiting, 8u);
   EXPECT_EQ(served, 10);
   EXPECT_EQ(upstream.mostAtOnce, 2);
   EXPECT_EQ(upstream.AllFetches(), 5);
