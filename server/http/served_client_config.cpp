@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "http/accept_encoding.h"
+#include "http/answer_compression.h"
 #include "http/content_etag.h"
 
 namespace pursuit {
@@ -20,18 +22,24 @@ nlohmann::ordered_json ClientConfigForServer(const std::filesystem::path& shippe
 }
 
 ServedClientConfig::ServedClientConfig(const nlohmann::ordered_json& config)
-    : text_(config.dump(2) + "\n"), etag_(ContentETag(text_)) {}
+    : plain_(HttpAnswer::Json(config.dump(2) + "\n")), gzipped_(CompressedFor("gzip", plain_)) {
+  for (HttpAnswer* a : {&plain_, &gzipped_}) {
+    a->headers.emplace_back("ETag", ContentETag(a->body));
+    a->headers.emplace_back("Cache-Control", "no-cache");
+    if (a == &plain_)
+      a->headers.emplace_back("Vary", "Accept-Encoding");  // CompressedFor adds it to its own
+  }
+}
 
 HttpAnswer ServedClientConfig::Serve(const HttpQuery& query) const {
   if (query.method != "GET" && query.method != "HEAD")
     return HttpAnswer::Text(405, "use GET");
-  HttpAnswer a = HttpAnswer::Json(text_);
-  a.headers.emplace_back("ETag", etag_);
-  a.headers.emplace_back("Cache-Control", "no-cache");
-  if (query.ifNoneMatch == etag_) {
-    a.status = 304;
-    a.body.clear();
-  }
+  HttpAnswer a = AcceptedQuality(query.acceptEncoding, "gzip") > 0 ? gzipped_ : plain_;
+  for (const auto& [name, value] : a.headers)
+    if (name == "ETag" && value == query.ifNoneMatch) {
+      a.status = 304;
+      a.body.clear();
+    }
   return a;
 }
 

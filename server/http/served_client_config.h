@@ -1,6 +1,7 @@
 // The client configuration this server hands out: the shipped one with the backend, the catch
-// host and the map pointed at this server. The page fetches it as /client.json (revalidated
-// each time, cheaply by ETag); headless players read the copy written to the data folder.
+// host and the map pointed at this server. The page fetches it as /client.json (gzipped when
+// the browser takes it, revalidated each time, cheaply by ETag); headless players read the copy
+// written to the data folder.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +26,9 @@ class ServedClientConfig {
   HttpAnswer Serve(const HttpQuery& query) const;
 
  private:
-  std::string text_;
-  std::string etag_;
+  // The text as it is and gzipped (made once), each with an ETag of its own.
+  HttpAnswer plain_;
+  HttpAnswer gzipped_;
 };
 
 }  // namespace pursuit

@@ -225,6 +225,19 @@ TEST_F(TileServiceTest, TheClientConfigurationPointsTheMapAtTheServer) {
   const std::string etag = Header(a, "ETag");
   ASSERT_FALSE(etag.empty());
   EXPECT_EQ(served.Serve(Get("/client.json", etag)).status, 304);
+  // Gzipped for a browser that takes it, under a tag of its own.
+  HttpQuery gzip = Get("/client.json");
+  gzip.acceptEncoding = "gzip, deflate, br";
+  const HttpAnswer zipped = served.Serve(gzip);
+  EXPECT_EQ(Header(zipped, "Content-Encoding"), "gzip");
+  EXPECT_EQ(Header(zipped, "Cache-Control"), "no-cache");
+  EXPECT_LT(zipped.body.size(), a.body.size());
+  const std::string zippedTag = Header(zipped, "ETag");
+  EXPECT_NE(zippedTag, etag);
+  gzip.ifNoneMatch = zippedTag;
+  EXPECT_EQ(served.Serve(gzip).status, 304);
+  gzip.ifNoneMatch = etag;
+  EXPECT_EQ(served.Serve(gzip).status, 200);
   // The shipped file itself names no public tile server.
   const auto shipped = nlohmann::json::parse(std::ifstream(PURSUIT_SHIPPED_CONFIG));
   EXPECT_EQ(shipped["map"]["urlTemplate"], "https://localhost:8443/tiles/{z}/{x}/{y}.png");

@@ -69,13 +69,14 @@ describe("the site as pursuit-server delivers it", { skip: !fs.existsSync(SERVER
       { what: "loader", pattern: /^\/host\.[0-9a-f]{12}\.js$/, hashed: true },
       { what: "script", pattern: /^\/pursuit\.[0-9a-f]{12}\.js$/, hashed: true },
       { what: "wasm", pattern: /^\/pursuit\.[0-9a-f]{12}\.wasm$/, hashed: true },
-      { what: "settings", pattern: /^\/client\.json$/, hashed: false },
+      // Made by the server for its own tiles, so gzipped as it goes out rather than a twin.
+      { what: "settings", pattern: /^\/client\.json$/, hashed: false, encoding: "gzip" },
     ];
     for (const c of cases) {
       const a = find(first.answers, c.pattern);
       assert.ok(a, `${c.what}: asked for (${[...first.answers.keys()]})`);
       assert.equal(a.status, 200, c.what);
-      assert.equal(a.headers["content-encoding"], "br", c.what);
+      assert.equal(a.headers["content-encoding"], c.encoding || "br", c.what);
       assert.equal(a.headers["cache-control"], c.hashed ? IMMUTABLE : "no-cache", c.what);
       assert.ok(a.headers.etag, `${c.what}: an ETag`);
       if (a.decoded > 2000) assert.ok(a.wire < a.decoded / 2, `${c.what}: ${a.wire} bytes sent for ${a.decoded}`);

@@ -11,18 +11,17 @@ import path from "node:path";
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../..");
 export const SERVER = process.env.PURSUIT_SERVER || path.join(ROOT, "build/server/pursuit-server");
 
-// `rules` overrides some of the shipped game rules (such as a shorter silentAfter).
-export function startServer(site, rules = {}) {
+// `rules` overrides some of the shipped game rules (such as a shorter silentAfter); `adjust` may
+// change any other of the shipped settings (config/server.json) before the start.
+export function startServer(site, rules = {}, adjust = () => {}) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), "pursuit-server-"));
-  let configFile = path.join(ROOT, "config/server.json");
-  if (Object.keys(rules).length) {
-    const config = JSON.parse(fs.readFileSync(configFile, "utf8"));
-    Object.assign(config.rules, rules);
-    config.clientConfig = path.join(ROOT, "config/client.json");
-    configFile = path.join(data, "server.json");
-    fs.writeFileSync(configFile, JSON.stringify(config));
-  }
-  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config", configFile,
+  const settings = JSON.parse(fs.readFileSync(path.join(ROOT, "config/server.json"), "utf8"));
+  Object.assign(settings.rules, rules);
+  settings.clientConfig = path.join(ROOT, "config/client.json");
+  adjust(settings);
+  const settingsFile = `${data}.json`;
+  fs.writeFileSync(settingsFile, JSON.stringify(settings));
+  const child = spawn(SERVER, ["--listen", "127.0.0.1:0", "--data", data, "--config", settingsFile,
     "--static", site]);
   return new Promise((resolve, reject) => {
     // The server writes its log, the line with its address among it, on standard error.
@@ -40,7 +39,12 @@ export function startServer(site, rules = {}) {
         url: m[1],
         data,
         spkiFlag: `--ignore-certificate-errors-spki-list=${spki}`,
-        stop: () => { child.kill(); fs.rmSync(data, { recursive: true, force: true }); },
+        stop: () => {
+          child.kill();
+          fs.rmSync(data, { recursive: true, force: true });
+          fs.rmSync(settingsFile, { force: true });
+        },
+        log: () => out,
       });
     };
     child.stdout.on("data", read);
