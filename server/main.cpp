@@ -131,7 +131,7 @@ int Serve(const ServerConfig& c) {
                   });
                   return areas;
                 },
-                [](const std::string& line) { std::cerr << "pursuit-server: " << line << "\n"; }}));
+                [](const std::string& line) { Log().Error("tile upstream", line); }}));
   // The page's copy names no host: its tiles come from wherever it was served.
   std::optional<ServedClientConfig> servedClient;
 
