@@ -225,185 +225,186 @@ TEST_P(StoreTest, GameCountsAreTheLobbiesTheRunningGamesAndTheirPlayers) {
   EXPECT_EQ(counts.open, 2);
   EXPECT_EQ(counts.running, 2);
   EXPECT_EQ(counts.playersRunning, 4);
+}
 
-  TEST_P(StoreTest, PlayAreasAreThoseOfGamesPlayedAndOfRecentLobbies) {
-    struct Case {
-      const char* id;
-      GameStatus status;
-      int createdAt;
-      bool listed;
-    };
-    const Case cases[] = {
-        {"lobby", GameStatus::lobby, 0, true},
-        {"stale lobby", GameStatus::lobby, -100, false},
-        {"playing", GameStatus::playing, -100, true},
-        {"over", GameStatus::over, 0, false},
-    };
-    std::vector<PlayArea> expected;
-    store->Write([&](StoreTransaction& t) {
-      int n = 0;
-      for (const Case& c : cases) {
-        GameRow g = Game(c.id, std::string(5, static_cast<char>('A' + n)));
-        g.status = c.status;
-        g.createdAt = At(c.createdAt);
-        g.settings.centerLat = 50 + n;
-        g.settings.centerLong = -3.5 - n;
-        g.settings.radius = 100 * (n + 1);
-        t.InsertGame(g);
-        if (c.listed)
-          expected.push_back({50.0 + n, -3.5 - n, 100.0 * (n + 1)});
-        ++n;
-      }
-    });
-    std::vector<PlayArea> areas;
-    store->Read([&](StoreTransaction& t) { areas = t.ListPlayAreas(At(-10)); });
-    const auto byLatitude = [](const PlayArea& a, const PlayArea& b) {
-      return a.latitude < b.latitude;
-    };
-    std::sort(areas.begin(), areas.end(), byLatitude);
-    EXPECT_EQ(areas, expected);
-  }
-
-  TEST_P(StoreTest, TracesItemsPingsAndStats) {
-    constexpr int kLongPath = 21;
-    store->Write([&](StoreTransaction& t) {
-      GameRow g = Game("g1", "AAAAA");
-      g.status = GameStatus::over;
-      g.endedAt = At(100);
-      t.InsertGame(g);
-      t.InsertGame(Game("g2", "BBBBB"));
-      t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
-      t.InsertPlayer(Player("g1", "p2", t.NextJoinOrder()));
-      t.InsertPlayer(Player("g2", "p1", t.NextJoinOrder()));
-      t.AppendTracePoint("g1", "p1", {1, 2, 3, 4, At(2)});
-      t.AppendTracePoint("g1", "p1", {5, 6, 7, 8, At(1)});
-      t.AppendTracePoint("g2", "p1", {9, 9, 9, 9, At(1)});
-      // Long enough to be stored in more than one piece.
-      for (int k = 0; k < kLongPath; ++k)
-        t.AppendTracePoint("g1", "p2", {0.5 * k, -0.25 * k, 55.0 + k * 1e-7, 13.0, At(10 + k)});
-      t.InsertItem({"i2", "g1", "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
-      t.InsertItem({"i1", "g1", "p1", 0, At(10), At(15), 1, 2, 3, 4});
-      t.InsertPing({"k1", "g1", "p1", 2, 0.5, -0.5, At(1)});
-      t.InsertPing({"k2", "g1", "p1", 3, 0, 0, At(20)});
-      t.AddStats("p1", {1, 0, 1, 0, 100.5});
-      t.AddStats("p1", {0, 1, 0, 0, 50});
-    });
-    std::vector<TracePoint> trace, longTrace;
-    std::vector<ItemRow> items, activated;
-    std::vector<PingRow> pings;
-    StatsRow stats, none;
-    store->Read([&](StoreTransaction& t) {
-      trace = t.ListTrace("g1", "p1");
-      longTrace = t.ListTrace("g1", "p2");
-      items = t.ListItems("g1");
-      activated = t.ListActivatedItems("g1");
-      pings = t.ListPingsSince("g1", At(10));
-      stats = t.GetStats("p1");
-      none = t.GetStats("nobody");
-    });
-    ASSERT_EQ(trace.size(), 2u);
-    EXPECT_EQ(trace[0].x, 5);  // time order, not insertion order
-    ASSERT_EQ(longTrace.size(), std::size_t{kLongPath});
-    for (int k = 0; k < kLongPath; ++k) {
-      EXPECT_EQ(longTrace[k].x, 0.5 * k);
-      EXPECT_EQ(longTrace[k].y, -0.25 * k);
-      EXPECT_EQ(longTrace[k].latitude, 55.0 + k * 1e-7);
-      EXPECT_EQ(longTrace[k].time, At(10 + k));
-    }
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].itemId, "i1");
-    EXPECT_EQ(items[0].activatedAt, At(15));
-    EXPECT_FALSE(items[1].activatedAt);
-    ASSERT_EQ(activated.size(), 1u);
-    EXPECT_EQ(activated[0].itemId, "i1");
-    ASSERT_EQ(pings.size(), 1u);
-    EXPECT_EQ(pings[0].pingId, "k2");
-    EXPECT_EQ(stats.playedBountyHunter, 1);
-    EXPECT_EQ(stats.playedOutlaw, 1);
-    EXPECT_EQ(stats.wonBountyHunter, 1);
-    EXPECT_EQ(stats.wonOutlaw, 0);
-    EXPECT_DOUBLE_EQ(stats.metersTraveled, 150.5);
-    EXPECT_EQ(none.playedOutlaw, 0);
-  }
-
-  // Old games go with everything that is theirs but the statistics: an ended one by its end, one
-  // never started by its creation.
-  TEST_P(StoreTest, DeletedGamesTakeTheirPlayersPathsItemsAndPingsWithThem) {
-    store->Write([&](StoreTransaction& t) {
-      GameRow ended = Game("ended", "AAAAA");
-      ended.status = GameStatus::over;
-      ended.startedAt = At(5);
-      ended.endedAt = At(100);
-      t.InsertGame(ended);
-      GameRow lobby = Game("lobby", "BBBBB");
-      lobby.createdAt = At(10);
-      t.InsertGame(lobby);
-      GameRow playing = Game("playing", "CCCCC");
-      playing.status = GameStatus::playing;
-      playing.startedAt = At(5);
-      t.InsertGame(playing);
-      for (const char* g : {"ended", "lobby", "playing"}) {
-        t.InsertPlayer(Player(g, "p1", t.NextJoinOrder()));
-        for (int k = 0; k < 20; ++k)  // more than one piece of a path
-          t.AppendTracePoint(g, "p1", {1.0 * k, 0, 0, 0, At(20 + k)});
-        t.InsertItem({std::string("i-") + g, g, "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
-        t.InsertPing({std::string("k-") + g, g, "p1", 2, 0, 0, At(20)});
-      }
-      t.AddStats("p1", {1, 0, 1, 0, 10});
-    });
-    struct Case {
-      int endedBefore;
-      int lobbiesCreatedBefore;
-      std::int64_t deleted;
-      std::vector<std::string> left;
-    };
-    const Case cases[] = {
-        {100, 10, 0, {"ended", "lobby", "playing"}},
-        {101, 10, 1, {"lobby", "playing"}},
-        {101, 11, 1, {"playing"}},
-        {10'000, 10'000, 0, {"playing"}},  // a game not over stays, however old
-    };
+TEST_P(StoreTest, PlayAreasAreThoseOfGamesPlayedAndOfRecentLobbies) {
+  struct Case {
+    const char* id;
+    GameStatus status;
+    int createdAt;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"lobby", GameStatus::lobby, 0, true},
+      {"stale lobby", GameStatus::lobby, -100, false},
+      {"playing", GameStatus::playing, -100, true},
+      {"over", GameStatus::over, 0, false},
+  };
+  std::vector<PlayArea> expected;
+  store->Write([&](StoreTransaction& t) {
+    int n = 0;
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.endedBefore);
-      std::int64_t deleted = -1;
-      store->Write([&](StoreTransaction& t) {
-        deleted = t.DeleteGames(At(c.endedBefore), At(c.lobbiesCreatedBefore));
-      });
-      EXPECT_EQ(deleted, c.deleted);
-      for (const char* g : {"ended", "lobby", "playing"}) {
-        const bool left = std::find(c.left.begin(), c.left.end(), g) != c.left.end();
-        EXPECT_EQ(store->ReadGame(g, true) != nullptr, left) << g;
-        store->Read([&](StoreTransaction& t) {
-          EXPECT_EQ(t.FindGame(g).has_value(), left) << g;
-          EXPECT_EQ(t.ListPlayers(g).size(), left ? 1u : 0u) << g;
-          EXPECT_EQ(t.ListTrace(g, "p1").size(), left ? 20u : 0u) << g;
-          EXPECT_EQ(t.ListItems(g).size(), left ? 1u : 0u) << g;
-          EXPECT_EQ(t.ListPingsSince(g, At(0)).size(), left ? 1u : 0u) << g;
-          EXPECT_EQ(t.FindItem(std::string("i-") + g).has_value(), left) << g;
-        });
-      }
+      GameRow g = Game(c.id, std::string(5, static_cast<char>('A' + n)));
+      g.status = c.status;
+      g.createdAt = At(c.createdAt);
+      g.settings.centerLat = 50 + n;
+      g.settings.centerLong = -3.5 - n;
+      g.settings.radius = 100 * (n + 1);
+      t.InsertGame(g);
+      if (c.listed)
+        expected.push_back({50.0 + n, -3.5 - n, 100.0 * (n + 1)});
+      ++n;
     }
-    StatsRow stats;
-    store->Read([&](StoreTransaction& t) { stats = t.GetStats("p1"); });
-    EXPECT_EQ(stats.playedBountyHunter, 1);
-  }
+  });
+  std::vector<PlayArea> areas;
+  store->Read([&](StoreTransaction& t) { areas = t.ListPlayAreas(At(-10)); });
+  const auto byLatitude = [](const PlayArea& a, const PlayArea& b) {
+    return a.latitude < b.latitude;
+  };
+  std::sort(areas.begin(), areas.end(), byLatitude);
+  EXPECT_EQ(areas, expected);
+}
 
-  TEST_P(StoreTest, AReopenedStoreHasEverythingWritten) {
+TEST_P(StoreTest, TracesItemsPingsAndStats) {
+  constexpr int kLongPath = 21;
+  store->Write([&](StoreTransaction& t) {
+    GameRow g = Game("g1", "AAAAA");
+    g.status = GameStatus::over;
+    g.endedAt = At(100);
+    t.InsertGame(g);
+    t.InsertGame(Game("g2", "BBBBB"));
+    t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g1", "p2", t.NextJoinOrder()));
+    t.InsertPlayer(Player("g2", "p1", t.NextJoinOrder()));
+    t.AppendTracePoint("g1", "p1", {1, 2, 3, 4, At(2)});
+    t.AppendTracePoint("g1", "p1", {5, 6, 7, 8, At(1)});
+    t.AppendTracePoint("g2", "p1", {9, 9, 9, 9, At(1)});
+    // Long enough to be stored in more than one piece.
+    for (int k = 0; k < kLongPath; ++k)
+      t.AppendTracePoint("g1", "p2", {0.5 * k, -0.25 * k, 55.0 + k * 1e-7, 13.0, At(10 + k)});
+    t.InsertItem({"i2", "g1", "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
+    t.InsertItem({"i1", "g1", "p1", 0, At(10), At(15), 1, 2, 3, 4});
+    t.InsertPing({"k1", "g1", "p1", 2, 0.5, -0.5, At(1)});
+    t.InsertPing({"k2", "g1", "p1", 3, 0, 0, At(20)});
+    t.AddStats("p1", {1, 0, 1, 0, 100.5});
+    t.AddStats("p1", {0, 1, 0, 0, 50});
+  });
+  std::vector<TracePoint> trace, longTrace;
+  std::vector<ItemRow> items, activated;
+  std::vector<PingRow> pings;
+  StatsRow stats, none;
+  store->Read([&](StoreTransaction& t) {
+    trace = t.ListTrace("g1", "p1");
+    longTrace = t.ListTrace("g1", "p2");
+    items = t.ListItems("g1");
+    activated = t.ListActivatedItems("g1");
+    pings = t.ListPingsSince("g1", At(10));
+    stats = t.GetStats("p1");
+    none = t.GetStats("nobody");
+  });
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].x, 5);  // time order, not insertion order
+  ASSERT_EQ(longTrace.size(), std::size_t{kLongPath});
+  for (int k = 0; k < kLongPath; ++k) {
+    EXPECT_EQ(longTrace[k].x, 0.5 * k);
+    EXPECT_EQ(longTrace[k].y, -0.25 * k);
+    EXPECT_EQ(longTrace[k].latitude, 55.0 + k * 1e-7);
+    EXPECT_EQ(longTrace[k].time, At(10 + k));
+  }
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].itemId, "i1");
+  EXPECT_EQ(items[0].activatedAt, At(15));
+  EXPECT_FALSE(items[1].activatedAt);
+  ASSERT_EQ(activated.size(), 1u);
+  EXPECT_EQ(activated[0].itemId, "i1");
+  ASSERT_EQ(pings.size(), 1u);
+  EXPECT_EQ(pings[0].pingId, "k2");
+  EXPECT_EQ(stats.playedBountyHunter, 1);
+  EXPECT_EQ(stats.playedOutlaw, 1);
+  EXPECT_EQ(stats.wonBountyHunter, 1);
+  EXPECT_EQ(stats.wonOutlaw, 0);
+  EXPECT_DOUBLE_EQ(stats.metersTraveled, 150.5);
+  EXPECT_EQ(none.playedOutlaw, 0);
+}
+
+// Old games go with everything that is theirs but the statistics: an ended one by its end, one
+// never started by its creation.
+TEST_P(StoreTest, DeletedGamesTakeTheirPlayersPathsItemsAndPingsWithThem) {
+  store->Write([&](StoreTransaction& t) {
+    GameRow ended = Game("ended", "AAAAA");
+    ended.status = GameStatus::over;
+    ended.startedAt = At(5);
+    ended.endedAt = At(100);
+    t.InsertGame(ended);
+    GameRow lobby = Game("lobby", "BBBBB");
+    lobby.createdAt = At(10);
+    t.InsertGame(lobby);
+    GameRow playing = Game("playing", "CCCCC");
+    playing.status = GameStatus::playing;
+    playing.startedAt = At(5);
+    t.InsertGame(playing);
+    for (const char* g : {"ended", "lobby", "playing"}) {
+      t.InsertPlayer(Player(g, "p1", t.NextJoinOrder()));
+      for (int k = 0; k < 20; ++k)  // more than one piece of a path
+        t.AppendTracePoint(g, "p1", {1.0 * k, 0, 0, 0, At(20 + k)});
+      t.InsertItem({std::string("i-") + g, g, "p1", 0, At(20), std::nullopt, 0, 0, 0, 0});
+      t.InsertPing({std::string("k-") + g, g, "p1", 2, 0, 0, At(20)});
+    }
+    t.AddStats("p1", {1, 0, 1, 0, 10});
+  });
+  struct Case {
+    int endedBefore;
+    int lobbiesCreatedBefore;
+    std::int64_t deleted;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {100, 10, 0, {"ended", "lobby", "playing"}},
+      {101, 10, 1, {"lobby", "playing"}},
+      {101, 11, 1, {"playing"}},
+      {10'000, 10'000, 0, {"playing"}},  // a game not over stays, however old
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endedBefore);
+    std::int64_t deleted = -1;
     store->Write([&](StoreTransaction& t) {
-      t.InsertGame(Game("g1", "AAAAA"));
-      t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+      deleted = t.DeleteGames(At(c.endedBefore), At(c.lobbiesCreatedBefore));
     });
-    store.reset();
-    store = GetParam().reopen(dir.path());
-    EXPECT_TRUE(store->Healthy());
-    store->Read([&](StoreTransaction& t) {
-      EXPECT_TRUE(t.FindGame("g1"));
-      EXPECT_EQ(t.ListPlayers("g1").size(), 1u);
-    });
+    EXPECT_EQ(deleted, c.deleted);
+    for (const char* g : {"ended", "lobby", "playing"}) {
+      const bool left = std::find(c.left.begin(), c.left.end(), g) != c.left.end();
+      EXPECT_EQ(store->ReadGame(g, true) != nullptr, left) << g;
+      store->Read([&](StoreTransaction& t) {
+        EXPECT_EQ(t.FindGame(g).has_value(), left) << g;
+        EXPECT_EQ(t.ListPlayers(g).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.ListTrace(g, "p1").size(), left ? 20u : 0u) << g;
+        EXPECT_EQ(t.ListItems(g).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.ListPingsSince(g, At(0)).size(), left ? 1u : 0u) << g;
+        EXPECT_EQ(t.FindItem(std::string("i-") + g).has_value(), left) << g;
+      });
+    }
   }
+  StatsRow stats;
+  store->Read([&](StoreTransaction& t) { stats = t.GetStats("p1"); });
+  EXPECT_EQ(stats.playedBountyHunter, 1);
+}
 
-  INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::ValuesIn(testing::StoreKinds()),
-                           testing::StoreKindName);
+TEST_P(StoreTest, AReopenedStoreHasEverythingWritten) {
+  store->Write([&](StoreTransaction& t) {
+    t.InsertGame(Game("g1", "AAAAA"));
+    t.InsertPlayer(Player("g1", "p1", t.NextJoinOrder()));
+  });
+  store.reset();
+  store = GetParam().reopen(dir.path());
+  EXPECT_TRUE(store->Healthy());
+  store->Read([&](StoreTransaction& t) {
+    EXPECT_TRUE(t.FindGame("g1"));
+    EXPECT_EQ(t.ListPlayers("g1").size(), 1u);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::ValuesIn(testing::StoreKinds()),
+                         testing::StoreKindName);
 
 }  // namespace
 }  // namespace pursuit
