@@ -101,9 +101,12 @@ int Serve(const ServerConfig& c) {
   CheckCertificate(c, cert, key);
 
   const unsigned threads = c.threads ? c.threads : CoresAvailable();
-  // Each thread runs one request's transaction at a time: one connection each never waits.
+  // Transactions run on the read and write threads, not the network ones.
+  const std::size_t pgConnections =
+      c.pgConnections ? c.pgConnections
+                      : DefaultPgConnections(CoresAvailable(), c.readThreads + c.writeThreads);
   const std::unique_ptr<Store> opened =
-      OpenStore(ParseDatabaseUrl(c.database, c.dataDir), threads, c.sqliteSynchronous,
+      OpenStore(ParseDatabaseUrl(c.database, c.dataDir), pgConnections, c.sqliteSynchronous,
                 std::int64_t{c.sqliteLogLimitMiB} << 20);
   Store& store = *opened;
   IdSource ids;
@@ -243,6 +246,7 @@ int Serve(const ServerConfig& c) {
               {"threads", threads},
               {"readThreads", c.readThreads},
               {"writeThreads", c.writeThreads},
+              {"pgConnections", pgConnections},
               {"dataDir", c.dataDir.string()},
               {"database", database},
               {"staticDir", c.staticDir.string()}});

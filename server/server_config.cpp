@@ -225,11 +225,27 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
     Fail(file.string() + ": not valid JSON");
   const std::string f = file.string();
   const std::string w = f + ": ";
-  OnlyKeys(
-      doc, w,
-      {"listen", "listenHttp", "listenMetrics", "dataDir", "clientConfig", "staticDir", "certFile",
-       "keyFile", "publicAddress", "database", "sqliteSynchronous", "sqliteLogLimitMiB", "threads",
-       "readThreads", "writeThreads", "logFormat", "minClientVersion", "rules", "tiles"});
+  OnlyKeys(doc, w,
+           {"listen",
+            "listenHttp",
+            "listenMetrics",
+            "dataDir",
+            "clientConfig",
+            "staticDir",
+            "certFile",
+            "keyFile",
+            "publicAddress",
+            "database",
+            "sqliteSynchronous",
+            "sqliteLogLimitMiB",
+            "threads",
+            "readThreads",
+            "writeThreads",
+            "pgConnections",
+            "logFormat",
+            "minClientVersion",
+            "rules",
+            "tiles"});
   const auto base = std::filesystem::absolute(file).parent_path();
   ServerConfig c;
   ParseListen(line.listen.value_or(Text(doc, w, "listen")), c.listenAddress, c.listenPort);
@@ -255,6 +271,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.threads = static_cast<unsigned>(Whole(doc, w, "threads", 0, 1024));
   c.readThreads = static_cast<unsigned>(Whole(doc, w, "readThreads", 1, 1024));
   c.writeThreads = static_cast<unsigned>(Whole(doc, w, "writeThreads", 1, 4096));
+  c.pgConnections = static_cast<unsigned>(Whole(doc, w, "pgConnections", 0, 4096));
   c.rules = ReadRules(Member(doc, w, "rules"), f);
   c.tiles = ReadTiles(Member(doc, w, "tiles"), f, base);
   c.rules.minClientVersion = Text(doc, w, "minClientVersion");

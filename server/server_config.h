@@ -40,6 +40,9 @@ struct ServerConfig {
   // write holds its thread until its commit is on disk, and the waiting writes share a commit.
   unsigned readThreads = 16;
   unsigned writeThreads = 256;
+  // PostgreSQL connections, one per transaction running at once; 0: from the cores (see
+  // DefaultPgConnections).
+  unsigned pgConnections = 0;
   std::string logFormat = "text";  // or "json": one object a line, for log collectors
   RuleSettings rules;
   TileSettings tiles;

@@ -1,5 +1,7 @@
 #include "store/database_url.h"
 
+#include <algorithm>
+
 #include "store/pg_store.h"
 #include "store/sqlite_store.h"
 
@@ -28,6 +30,10 @@ std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
   if (url.kind == DatabaseUrl::Kind::postgres)
     return std::make_unique<PgStore>(url.postgresUrl, poolSize);
   return std::make_unique<SqliteStore>(url.sqliteFile, sqliteSynchronous, sqliteLogLimitBytes);
+}
+
+std::size_t DefaultPgConnections(unsigned cores, unsigned requestThreads) {
+  return std::max<std::size_t>(1, std::min(2 * std::size_t{cores}, std::size_t{requestThreads}));
 }
 
 std::string RedactedDatabaseUrl(const std::string& setting) {

@@ -30,13 +30,18 @@ class DatabaseUrlError : public std::invalid_argument {
 // DatabaseUrlError for an empty one or another scheme.
 DatabaseUrl ParseDatabaseUrl(const std::string& setting, const std::filesystem::path& dataDir);
 
-// Opens the store named; `poolSize` is the number of PostgreSQL connections (one per thread
-// that serves requests is plenty), `sqliteSynchronous` SQLite's "full" or "normal",
+// Opens the store named; `poolSize` is the number of PostgreSQL connections (the most
+// transactions that run at once), `sqliteSynchronous` SQLite's "full" or "normal",
 // `sqliteLogLimitBytes` the bound of SQLite's log. Throws StoreError when the database cannot be
 // opened.
 std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
                                  const std::string& sqliteSynchronous,
                                  std::int64_t sqliteLogLimitBytes);
+
+// The PostgreSQL pool's size when the settings leave it to the machine: a transaction spends about
+// as long waiting on the database (its round trips, the commit's flush) as running here, so two per
+// core keep the cores busy; never more than the request threads can use at once.
+std::size_t DefaultPgConnections(unsigned cores, unsigned requestThreads);
 
 // The setting with any password replaced by "***", for logs and messages.
 std::string RedactedDatabaseUrl(const std::string& setting);

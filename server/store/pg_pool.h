@@ -67,40 +67,43 @@ void BackOff(int attempt);
 // Runs `work(connection)` in one transaction and commits it. When the database reports that
 // another transaction won a race (serialization failure, deadlock) the whole of it runs again
 // from the start, up to kTransactionAttempts times in all, so `work` must not act outside the
-// database before it returns. A connection found broken at BEGIN is replaced.
+// database before it returns. A connection found broken at BEGIN is replaced. The connection goes
+// back to the pool before `backOff` waits, so a retry that sleeps keeps no one else waiting.
 inline constexpr int kTransactionAttempts = 20;
-template <typename Work>
-auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work) {
+template <typename Work, typename Wait = void (*)(int)>
+auto InTransaction(PgPool& pool, PgIsolation isolation, Work&& work, Wait&& backOff = BackOff) {
   for (int attempt = 1;; ++attempt) {
-    PgPool::Lease conn = pool.Acquire();
-    try {
-      conn->Exec(BeginStatement(isolation));
-    } catch (const PgError&) {
-      // An idle connection whose server went away (a restart, a fail-over) fails here, before
-      // anything ran: the pool drops it and the next attempt takes a fresh one.
-      if (conn->Usable() || attempt == kTransactionAttempts)
-        throw;
-      continue;
-    }
-    try {
-      if constexpr (std::is_void_v<decltype(work(*conn))>) {
-        work(*conn);
-        conn->Exec("COMMIT");
-        return;
-      } else {
-        auto result = work(*conn);
-        conn->Exec("COMMIT");
-        return result;
+    {
+      PgPool::Lease conn = pool.Acquire();
+      try {
+        conn->Exec(BeginStatement(isolation));
+      } catch (const PgError&) {
+        // An idle connection whose server went away (a restart, a fail-over) fails here, before
+        // anything ran: the pool drops it and the next attempt takes a fresh one.
+        if (conn->Usable() || attempt == kTransactionAttempts)
+          throw;
+        continue;
       }
-    } catch (const PgError& e) {
-      RollBack(*conn);
-      if (!e.Retryable() || attempt == kTransactionAttempts)
+      try {
+        if constexpr (std::is_void_v<decltype(work(*conn))>) {
+          work(*conn);
+          conn->Exec("COMMIT");
+          return;
+        } else {
+          auto result = work(*conn);
+          conn->Exec("COMMIT");
+          return result;
+        }
+      } catch (const PgError& e) {
+        RollBack(*conn);
+        if (!e.Retryable() || attempt == kTransactionAttempts)
+          throw;
+      } catch (...) {
+        RollBack(*conn);
         throw;
-    } catch (...) {
-      RollBack(*conn);
-      throw;
+      }
     }
-    BackOff(attempt + 1);
+    backOff(attempt + 1);
   }
 }
 

@@ -131,6 +131,31 @@ TEST_F(PgPoolTest, SerializableTransactionsRetryLostRaces) {
   EXPECT_EQ(PgConnection(schema.url()).Exec("SELECT n FROM counter").Int(0, 0), kThreads * kEach);
 }
 
+// A lost race waits before it runs again; meanwhile its connection serves others, so a pool of
+// one is free while the loser sleeps.
+TEST_F(PgPoolTest, ARetryWaitsWithoutItsConnection) {
+  PgPool pool(schema.url(), 1);
+  int attempts = 0, waits = 0;
+  InTransaction(
+      pool, PgIsolation::Serializable,
+      [&](PgConnection& conn) {
+        if (++attempts == 1)
+          conn.Exec(
+              "DO $$ BEGIN RAISE EXCEPTION 'lost' USING ERRCODE = 'serialization_failure';"
+              " END $$");
+        conn.Run(kInsertNote, {std::string("after the wait")});
+      },
+      [&](int attempt) {
+        ++waits;
+        EXPECT_EQ(attempt, 2);
+        PgPool::Lease other = pool.Acquire(std::chrono::milliseconds(0));
+        EXPECT_EQ(other->Exec("SELECT count(*) FROM notes").Int(0, 0), 0);
+      });
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(PgConnection(schema.url()).Exec("SELECT count(*) FROM notes").Int(0, 0), 1);
+}
+
 TEST_F(PgPoolTest, AFailedTransactionLeavesNothing) {
   PgPool pool(schema.url(), 1);
   EXPECT_THROW(InTransaction(pool, PgIsolation::Serializable,

@@ -89,6 +89,7 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/threads", "four", "threads"},
       {"/readThreads", 0, "readThreads"},
       {"/writeThreads", nullptr, "writeThreads"},
+      {"/pgConnections", -1, "pgConnections"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/logFormat", "xml", "logFormat"},
