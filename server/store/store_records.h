@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_time.h"
+#include "protocol/utc_instant.h"
 
 namespace pursuit {
 

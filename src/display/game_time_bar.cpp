@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "game/client_script.h"
 #include "menu/session.h"
 #include "platform/engine.h"
 #include "protocol/number_format.h"

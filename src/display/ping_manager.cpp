@@ -7,7 +7,6 @@
 #include "display/ping_menu.h"
 #include "game/client_script.h"
 #include "game/player_controller.h"
-#include "menu/menu_script.h"
 #include "menu/players_joined_script.h"
 #include "menu/session.h"
 #include "platform/camera.h"

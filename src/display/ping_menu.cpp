@@ -1,7 +1,5 @@
 #include "display/ping_menu.h"
 
-#include "game/client_script.h"
-#include "menu/menu_script.h"
 #include "menu/session.h"
 #include "protocol/number_format.h"
 

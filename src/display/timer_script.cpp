@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/client_script.h"
 #include "menu/session.h"
 #include "platform/engine.h"
 #include "protocol/number_format.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/client_script.h"
 #include "menu/session.h"
 
 namespace pursuit {

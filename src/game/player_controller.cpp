@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/client_script.h"
 #include "location/camera_controller.h"
 #include "location/gps.h"
 #include "menu/session.h"

@@ -5,7 +5,6 @@
 #include <random>
 #include <utility>
 
-#include "game/client_script.h"
 #include "loading/scene_loader.h"
 #include "location/gps.h"
 #include "menu/decimal_range_validator.h"

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdint>
 
-namespace pursuit {
+#include "protocol/utc_instant.h"
 
-using UtcInstant = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
+namespace pursuit {
 
 struct Time {
   // Game time: seconds since program start at the beginning of this frame, scaled by timeScale.

@@ -7,8 +7,8 @@
 
 #include "platform/camera.h"
 #include "platform/component.h"
-#include "platform/tile_server.h"
 #include "platform/vector_math.h"
+#include "protocol/tile_server.h"
 
 namespace pursuit {
 

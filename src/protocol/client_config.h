@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tile_server.h"
 #include "protocol/answer_limits.h"
 #include "protocol/azure_function.h"
 #include "protocol/rest_options.h"
+#include "protocol/tile_server.h"
 
 namespace pursuit {
 

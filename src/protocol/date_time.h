@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/frame_time.h"
+#include "protocol/utc_instant.h"
 
 namespace pursuit {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_time.h"
 #include "protocol/date_time.h"
 #include "protocol/optional_text.h"
 #include "protocol/string_map.h"
+#include "protocol/utc_instant.h"
 #include "protocol/uuid.h"
 
 namespace pursuit {
