@@ -80,7 +80,9 @@ void Put(std::string& out, const Uuid& id) {
   out += '"';
 }
 
-// A member: its key text with the punctuation before it, then its value.
+// A member: its key text with the punctuation before it, then its value. The records below
+// are written member by member, not from wire_fields.h: a key text known at compile time keeps
+// the encoder 5 to 20 % faster (bench/README.md); wire_encoder_fields_test holds the two alike.
 template <class V>
 void Field(std::string& out, std::string_view keyText, const V& value) {
   out += keyText;
