@@ -152,28 +152,44 @@ int Serve(const ServerConfig& c) {
       return files->Serve(q);
     return HttpAnswer::Text(404, "no such function");
   };
+  const auto count = [&](const HttpQuery& q, int status,
+                         std::chrono::steady_clock::time_point began) {
+    const std::string_view function = router.FunctionOf(q);
+    Metrics().CountRequest(
+        !function.empty()       ? function
+        : IsTilePath(pathOf(q)) ? "tiles"
+        : files                 ? "static"
+                                : "none",
+        status, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  };
   HttpsServer server(
       c.listenAddress, c.listenPort, cert, key,
       [&](const HttpQuery& q) {
         const auto began = std::chrono::steady_clock::now();
         HttpAnswer a = answer(q);
-        const std::string_view function = router.FunctionOf(q);
-        Metrics().CountRequest(
-            !function.empty()       ? function
-            : IsTilePath(pathOf(q)) ? "tiles"
-            : files                 ? "static"
-                                    : "none",
-            a.status,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        count(q, a.status, began);
         return a;
       },
-      [&router, readsInline = store.ReadsNeverWait()](const HttpQuery& q) {
+      [&router, readsInline = store.ReadsNeverWait(),
+       writesInline = store.WritesNeverWait()](const HttpQuery& q) {
+        if (writesInline && router.AnswersLater(q))
+          return HttpsServer::RunOn::answeredLater;
         const auto effect = router.EffectOf(q);
         if (effect == ApiRouter::Effect::writes)
-          return HttpsServer::RunOn::writePool;
+          return HttpsServer::RunOn::writePool;  // there a write that answers later waits for it
         if (effect == ApiRouter::Effect::reads && readsInline)
           return HttpsServer::RunOn::networkThread;
         return HttpsServer::RunOn::readPool;  // static files and the health check read files
+      },
+      [&](const HttpQuery& q, HttpsServer::Reply reply) {
+        const auto began = std::chrono::steady_clock::now();
+        router.HandleLater(
+            q, [&, began, reply = std::move(reply)](std::exception_ptr error, HttpAnswer a) {
+              if (!error)
+                a = CompressedFor(q.acceptEncoding, std::move(a));
+              count(q, error ? 500 : a.status, began);
+              reply(error, std::move(a));
+            });
       });
   const unsigned short port = server.port();
   const std::string address = PublicAddress(c, port);

@@ -1,5 +1,6 @@
 #include "http/api_router.h"
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "http/query_string.h"
@@ -79,13 +80,15 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
       healthy_(std::move(healthy)),
       basePath_(PathOf(client.baseUrl)) {
   GameService& s = service_;
-  Add(client, "sendPlayerData", "GET", Effect::writes, [&s](const Args& a, const HttpQuery&) {
+  AddLater(client, "sendPlayerData", [&s](const Args& a, const HttpQuery&, Reply reply) {
     const std::string player = CheckUuid("player id", a[0]);
     const Report report{Plane("x", a[1]), Plane("y", a[2]), Latitude(a[3]), Longitude(a[4])};
     CheckWhole("extra0", a[5], -1000000, 1000000);
     CheckWhole("extra1", a[6], -1000000, 1000000);
-    s.ReportPosition(CheckUuid("game id", a[7]), player, report);
-    return Done();
+    s.ReportPosition(CheckUuid("game id", a[7]), player, report,
+                     [reply = std::move(reply)](std::exception_ptr error) {
+                       reply(error, error ? HttpAnswer{} : Done());
+                     });
   });
   PolledAnswers& polled = polled_;
   Add(client, "getPlayerData", "GET", Effect::reads,
@@ -172,18 +175,28 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     return Answer(s.CheckValidVersion(a[0]));
   });
   // The catch attempt has its own fixed path on the catch host (the same server).
-  routes_["/api/TryCatch"] = {
-      "GET", {"id", "gameId"}, Effect::writes, [&s](const Args& a, const HttpQuery&) {
-        const std::string player = CheckUuid("id", a[0]);
-        return Answer(s.TryCatch(player, CheckUuid("gameId", a[1])));
-      }};
+  routes_["/api/TryCatch"] = {"GET",
+                              {"id", "gameId"},
+                              Effect::writes,
+                              [&s](const Args& a, const HttpQuery&) {
+                                const std::string player = CheckUuid("id", a[0]);
+                                return Answer(s.TryCatch(player, CheckUuid("gameId", a[1])));
+                              },
+                              nullptr};
 }
 
 void ApiRouter::Add(const ClientConfig& client, const std::string& requestObject,
                     const char* method, Effect effect, Handler handler) {
   const FunctionConfig& f = client.Function(requestObject);
   routes_[basePath_ + "/" + f.function.name] = {method, f.function.parameters, effect,
-                                                std::move(handler)};
+                                                std::move(handler), nullptr};
+}
+
+void ApiRouter::AddLater(const ClientConfig& client, const std::string& requestObject,
+                         LaterHandler later) {
+  const FunctionConfig& f = client.Function(requestObject);
+  routes_[basePath_ + "/" + f.function.name] = {"GET", f.function.parameters, Effect::writes,
+                                                nullptr, std::move(later)};
 }
 
 const std::pair<const std::string, ApiRouter::Route>* ApiRouter::RouteOf(
@@ -221,36 +234,77 @@ std::string_view ApiRouter::FunctionOf(const HttpQuery& query) const {
 }
 
 std::optional<HttpAnswer> ApiRouter::Handle(const HttpQuery& query) const {
+  std::promise<HttpAnswer> answered;
+  auto answer = answered.get_future();
+  if (!Dispatch(query, [&answered](std::exception_ptr error, HttpAnswer a) {
+        if (error)
+          answered.set_exception(error);
+        else
+          answered.set_value(std::move(a));
+      }))
+    return std::nullopt;
+  return answer.get();
+}
+
+bool ApiRouter::AnswersLater(const HttpQuery& query) const {
+  const auto* route = RouteOf(query);
+  return route && route->second.later;
+}
+
+void ApiRouter::HandleLater(const HttpQuery& query, const Reply& reply) const {
+  if (!Dispatch(query, reply))
+    reply(nullptr, HttpAnswer::Text(404, "no such function"));
+}
+
+bool ApiRouter::Dispatch(const HttpQuery& query, const Reply& reply) const {
+  const auto answer = [&](HttpAnswer a) {
+    reply(nullptr, std::move(a));
+    return true;
+  };
   const auto target = SplitRequestTarget(query.target);
   if (!target)
-    return HttpAnswer::Text(400, "malformed query");
+    return answer(HttpAnswer::Text(400, "malformed query"));
   if (target->path == "/healthz") {
     if (query.method != "GET" && query.method != "HEAD")
-      return HttpAnswer::Text(405, "use GET");
-    return healthy_() ? HttpAnswer::Text(200, "ok") : HttpAnswer::Text(503, "database unavailable");
+      return answer(HttpAnswer::Text(405, "use GET"));
+    return answer(healthy_() ? HttpAnswer::Text(200, "ok")
+                             : HttpAnswer::Text(503, "database unavailable"));
   }
   const auto route = routes_.find(target->path);
   if (route == routes_.end())
-    return std::nullopt;
+    return false;
   const Route& r = route->second;
   if (query.method != r.method) {
     HttpAnswer a = HttpAnswer::Text(405, "use " + r.method);
     a.headers.emplace_back("Allow", r.method);
-    return a;
+    return answer(std::move(a));
   }
   if (query.body.size() > kMaxBodyBytes)
-    return HttpAnswer::Text(413, "body too large");
+    return answer(HttpAnswer::Text(413, "body too large"));
   Args args;
   for (const auto& key : r.keys) {
     const auto it = target->query.find(key);
     if (it == target->query.end())
-      return HttpAnswer::Text(400, "missing query key " + key);
+      return answer(HttpAnswer::Text(400, "missing query key " + key));
     args.push_back(it->second);
   }
   try {
-    return r.handler(args, query);
+    if (!r.later)
+      return answer(r.handler(args, query));
+    // A refusal found after the write ran comes as its error.
+    r.later(args, query, [reply](std::exception_ptr error, HttpAnswer a) {
+      if (error)
+        try {
+          std::rethrow_exception(error);
+        } catch (const RequestRefused& refused) {
+          return reply(nullptr, HttpAnswer::Text(refused.status(), refused.what()));
+        } catch (...) {
+        }
+      reply(error, std::move(a));
+    });
+    return true;
   } catch (const RequestRefused& refused) {
-    return HttpAnswer::Text(refused.status(), refused.what());
+    return answer(HttpAnswer::Text(refused.status(), refused.what()));
   }
 }
 

@@ -68,17 +68,52 @@ http::response<AnswerBody> ToResponse(HttpAnswer answer, unsigned version, bool 
   return res;
 }
 
+HttpAnswer AnswerOfError(const HttpQuery& query, const std::exception_ptr& error) {
+  std::string why = "unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  // The function and the error only: the query holds players' ids and positions.
+  const std::string_view target = query.target;
+  const std::string function(target.substr(0, std::min<std::size_t>(target.find('?'), 100)));
+  Log().Error("handler error", query.method + " " + function + ": " + why,
+              {{"method", query.method}, {"function", function}, {"error", why}});
+  return HttpAnswer::Text(500, "internal error");
+}
+
 HttpAnswer RunHandler(const HttpsServer::Handler& handler, const HttpQuery& query) {
   try {
     return handler(query);
-  } catch (const std::exception& e) {
-    // The function and the error only: the query holds players' ids and positions.
-    const std::string_view target = query.target;
-    const std::string function(target.substr(0, std::min<std::size_t>(target.find('?'), 100)));
-    Log().Error("handler error", query.method + " " + function + ": " + e.what(),
-                {{"method", query.method}, {"function", function}, {"error", e.what()}});
-    return HttpAnswer::Text(500, "internal error");
+  } catch (const std::exception&) {
+    return AnswerOfError(query, std::current_exception());
   }
+}
+
+// Runs the later handler and resumes the connection's coroutine on its own executor once the
+// reply came, from whichever thread gave it.
+asio::awaitable<HttpAnswer> AnsweredLater(const HttpsServer::LaterHandler& later,
+                                          const HttpQuery& query) {
+  const auto executor = co_await asio::this_coro::executor;
+  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(HttpAnswer)>(
+      [&](auto resume) {
+        auto held = std::make_shared<decltype(resume)>(std::move(resume));
+        const HttpsServer::Reply reply = [held, executor, &query](std::exception_ptr error,
+                                                                  HttpAnswer answer) {
+          if (error)
+            answer = AnswerOfError(query, error);
+          asio::post(executor,
+                     [held, answer = std::move(answer)]() mutable { (*held)(std::move(answer)); });
+        };
+        try {
+          later(query, reply);
+        } catch (...) {
+          reply(std::current_exception(), {});
+        }
+      },
+      asio::use_awaitable);
 }
 
 // Runs the handler on a pool of blocking-work threads and resumes the connection's coroutine on
@@ -159,6 +194,7 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
                               BlockingPools& pools, OpenConnections& connections,
                               const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& classify,
+                              const HttpsServer::LaterHandler& later,
                               const std::atomic<bool>& stopping) {
   beast::error_code ec;
   const std::string peer = socket.remote_endpoint(ec).address().to_string();
@@ -214,6 +250,9 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
       case HttpsServer::RunOn::writePool:
         answer = co_await OnPool(pools.writes, handler, query);
         break;
+      case HttpsServer::RunOn::answeredLater:
+        answer = co_await AnsweredLater(later, query);
+        break;
     }
     ++Totals().requests;
     if (answer.status == 500)
@@ -247,6 +286,7 @@ struct HttpsServer::Impl {
   asio::signal_set reloads{io, SIGHUP};
   Handler handler;
   Classifier classify;
+  LaterHandler later;
   // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
   std::optional<BlockingPools> pools;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
@@ -289,7 +329,7 @@ struct HttpsServer::Impl {
       auto executor = socket.get_executor();
       asio::co_spawn(
           executor,
-          Session(std::move(socket), tls, *pools, connections, handler, classify, stopping),
+          Session(std::move(socket), tls, *pools, connections, handler, classify, later, stopping),
           asio::detached);
     }
   }
@@ -361,10 +401,12 @@ struct HttpsServer::Impl {
 
 HttpsServer::HttpsServer(const std::string& address, unsigned short port,
                          const std::filesystem::path& certFile,
-                         const std::filesystem::path& keyFile, Handler handler, Classifier classify)
+                         const std::filesystem::path& keyFile, Handler handler, Classifier classify,
+                         LaterHandler later)
     : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   impl_->classify = std::move(classify);
+  impl_->later = std::move(later);
   impl_->certFile = certFile;
   impl_->keyFile = keyFile;
   impl_->tls = LoadServerCertificate(certFile, keyFile);

@@ -3,10 +3,13 @@
 // wait (for a commit, a lock, another server) runs its handler on a pool of blocking-work threads,
 // one pool for reads and one for writes, so that it holds up no other connection and a read never
 // waits for a commit; a request that never waits runs on its network thread and is spared the hops.
+// A handler may also answer later, from any thread (a write answered after its flush): its
+// connection waits for the answer without holding a thread.
 // Beast and Asio stay inside the .cpp.
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,9 +22,13 @@ namespace pursuit {
 class HttpsServer {
  public:
   using Handler = std::function<HttpAnswer(const HttpQuery&)>;
+  // The answer, or the error that the handler would have thrown (a 500, logged). Called once.
+  using Reply = std::function<void(std::exception_ptr error, HttpAnswer answer)>;
+  // Called on the network thread; calls `reply` once, from any thread, or throws before it did.
+  using LaterHandler = std::function<void(const HttpQuery&, Reply reply)>;
   // Where a request's handler runs: on its network thread when it can never wait, else on the
-  // read or the write pool.
-  enum class RunOn { networkThread, readPool, writePool };
+  // read or the write pool; `answeredLater` is the later handler on the network thread.
+  enum class RunOn { networkThread, readPool, writePool, answeredLater };
   using Classifier = std::function<RunOn(const HttpQuery&)>;
 
   // Loads the certificate chain and key (PEM; server_certificate.h) and binds the address;
@@ -29,7 +36,7 @@ class HttpsServer {
   // two files again for the connections that come after; open ones keep their certificate.
   HttpsServer(const std::string& address, unsigned short port,
               const std::filesystem::path& certFile, const std::filesystem::path& keyFile,
-              Handler handler, Classifier classify);
+              Handler handler, Classifier classify, LaterHandler later = nullptr);
   ~HttpsServer();
 
   unsigned short port() const;

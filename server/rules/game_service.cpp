@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 
 #include "protocol/date_time.h"
 #include "rules/client_version.h"
@@ -92,6 +93,22 @@ void GameService::Write(const Store::Work& work) {
   });
   for (const auto& e : ended)
     LogGameEnded(e);
+}
+
+void GameService::WriteAsync(Store::Work work, Store::Done done) {
+  auto ended = std::make_shared<std::vector<EndedGame>>();
+  store_.WriteAsync(
+      [ended, work = std::move(work)](StoreTransaction& t) {
+        ended->clear();
+        const GameEndsNoted noting(*ended);
+        work(t);
+      },
+      [ended, done = std::move(done)](std::exception_ptr error) {
+        if (!error)
+          for (const auto& e : *ended)
+            LogGameEnded(e);
+        done(error);
+      });
 }
 
 GameService::GameView GameService::LockView(StoreTransaction& t, const std::string& gameId) {
@@ -376,31 +393,46 @@ VersionResponse GameService::CheckValidVersion(const std::string& version) {
 
 void GameService::ReportPosition(const std::string& gameId, const std::string& playerId,
                                  const Report& report) {
-  const UtcInstant now = now_();
-  Write([&](StoreTransaction& t) {
-    GameView view = LockView(t, gameId);
-    const PlayerRow* found = Find(view.players, playerId);
-    if (!found)
-      throw RequestRefused(409, "not a player of this game");
-    // Clients go on reporting after the end; the game keeps what it had then.
-    if (SettleLocked(t, view, now))
-      return;
-    const PlayerRow before = *found;
-    const bool playing = view.game.status == GameStatus::playing;
-    // Only an activated bomb can kill, and only a living hunter.
-    const bool bombsMatter = playing && !before.isOutlaw && !before.deadAt;
-    const std::vector<ItemRow> items =
-        bombsMatter ? t.ListActivatedItems(gameId) : std::vector<ItemRow>{};
-    PlayerRow after = ApplyReport(view.game, before, report, now, items, rules_);
-    if (playing) {
-      if (before.reportedAt && *before.reportedAt >= *view.game.startedAt)
-        after.traceLength +=
-            GeoDistance({before.latitude, before.longitude}, {report.latitude, report.longitude});
-      t.AppendTracePoint(gameId, playerId,
-                         {report.x, report.y, report.latitude, report.longitude, now});
-    }
-    t.UpdatePlayer(after);
+  std::promise<void> answered;
+  auto answer = answered.get_future();
+  ReportPosition(gameId, playerId, report, [&answered](std::exception_ptr error) {
+    if (error)
+      answered.set_exception(error);
+    else
+      answered.set_value();
   });
+  answer.get();
+}
+
+void GameService::ReportPosition(const std::string& gameId, const std::string& playerId,
+                                 const Report& report, Store::Done done) {
+  const UtcInstant now = now_();
+  WriteAsync(
+      [this, gameId, playerId, report, now](StoreTransaction& t) {
+        GameView view = LockView(t, gameId);
+        const PlayerRow* found = Find(view.players, playerId);
+        if (!found)
+          throw RequestRefused(409, "not a player of this game");
+        // Clients go on reporting after the end; the game keeps what it had then.
+        if (SettleLocked(t, view, now))
+          return;
+        const PlayerRow before = *found;
+        const bool playing = view.game.status == GameStatus::playing;
+        // Only an activated bomb can kill, and only a living hunter.
+        const bool bombsMatter = playing && !before.isOutlaw && !before.deadAt;
+        const std::vector<ItemRow> items =
+            bombsMatter ? t.ListActivatedItems(gameId) : std::vector<ItemRow>{};
+        PlayerRow after = ApplyReport(view.game, before, report, now, items, rules_);
+        if (playing) {
+          if (before.reportedAt && *before.reportedAt >= *view.game.startedAt)
+            after.traceLength += GeoDistance({before.latitude, before.longitude},
+                                             {report.latitude, report.longitude});
+          t.AppendTracePoint(gameId, playerId,
+                             {report.x, report.y, report.latitude, report.longitude, now});
+        }
+        t.UpdatePlayer(after);
+      },
+      std::move(done));
 }
 
 GameData GameService::GetPlayerData(const std::string& gameId, bool withTrace) {

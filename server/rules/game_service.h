@@ -41,6 +41,9 @@ class GameService {
 
   // The game.
   void ReportPosition(const std::string& gameId, const std::string& playerId, const Report& report);
+  // The same without waiting: `done` as Store::WriteAsync calls it, with a refusal as its error.
+  void ReportPosition(const std::string& gameId, const std::string& playerId, const Report& report,
+                      Store::Done done);
   GameData GetPlayerData(const std::string& gameId, bool withTrace);
   std::vector<ItemResponse> GetItems(const std::string& gameId);
   void ActivateItem(const std::string& itemId, const Report& where);
@@ -80,6 +83,8 @@ class GameService {
   GameView LockView(StoreTransaction& t, const std::string& gameId);
   // The store's write, and then the log's line of every game it ended.
   void Write(const Store::Work& work);
+  // The same through Store::WriteAsync: the log's lines come before `done`.
+  void WriteAsync(Store::Work work, Store::Done done);
   std::string UnusedCode(StoreTransaction& t);
   // Inside a write: whether the client id may create one more game now.
   bool MayCreate(StoreTransaction& t, const std::string& createdBy, UtcInstant now);

@@ -1116,14 +1116,26 @@ std::shared_ptr<const GameState> SqliteStore::ReadGame(std::string_view gameId, 
   return published ? published : Store::ReadGame(gameId, withItems);
 }
 
+void SqliteStore::Enqueue(PendingWrite* write) {
+  {
+    std::lock_guard lock(writeMutex_);
+    queue_.push_back(write);
+  }
+  writesWaiting_.notify_one();
+}
+
+void SqliteStore::WriteAsync(Work work, Done done) {
+  auto write = std::make_unique<PendingWrite>();
+  write->owned = std::move(work);
+  write->work = &write->owned;
+  write->answer = std::move(done);
+  Enqueue(write.release());  // the syncer's from now on
+}
+
 void SqliteStore::Write(const Work& work) {
   PendingWrite mine;
   mine.work = &work;
-  {
-    std::lock_guard lock(writeMutex_);
-    queue_.push_back(&mine);
-  }
-  writesWaiting_.notify_one();
+  Enqueue(&mine);
   // Each caller waits on a lock of its own, so that answering a group takes neither the queue's
   // lock from the writer nor has the woken callers queue on it.
   std::unique_lock lock(mine.mutex);
@@ -1284,9 +1296,14 @@ void SqliteStore::RunSyncer() {
       lock.unlock();
     }
     for (PendingWrite* w : flushed) {
-      std::lock_guard answering(w->mutex);
       if (!synced && !w->error)
         w->error = LogLostError();
+      if (w->answer) {
+        const std::unique_ptr<PendingWrite> owned(w);
+        w->answer(w->error);
+        continue;
+      }
+      std::lock_guard answering(w->mutex);
       w->done = true;
       // Still under the caller's lock: it cannot return and take its PendingWrite away first.
       w->answered.notify_one();

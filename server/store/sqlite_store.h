@@ -38,6 +38,9 @@ class SqliteStore final : public Store {
   void Read(const Work& work) override;
   std::shared_ptr<const GameState> ReadGame(std::string_view gameId, bool withItems) override;
   void Write(const Work& work) override;
+  // The writer runs `work` in its next group and the syncer calls `done` after that group's flush.
+  void WriteAsync(Work work, Done done) override;
+  bool WritesNeverWait() const override { return true; }
   bool Healthy() override;
   // In WAL mode a reader works on its own snapshot beside the writer.
   bool ReadsNeverWait() const override { return true; }
@@ -77,15 +80,19 @@ class SqliteStore final : public Store {
   // into one transaction and commits it without waiting for the disk, then goes on to the next
   // group while the syncer flushes the log and answers the group's callers. A caller returns only
   // after that flush, so no answer goes out before its write is durable, and no group waits for
-  // the flush of the one before.
+  // the flush of the one before. A write without a waiting caller (WriteAsync) owns its work and
+  // is answered through `answer` by the syncer, which then frees it.
   struct PendingWrite {
     const Work* work = nullptr;
     std::exception_ptr error;
-    // Set by the syncer under `mutex`; each caller is woken alone, once.
+    Work owned;
+    Done answer;
+    // Set by the syncer under `mutex`; each waiting caller is woken alone, once.
     std::mutex mutex;
     bool done = false;
     std::condition_variable answered;
   };
+  void Enqueue(PendingWrite* write);
   void RunWriter();
   void RunSyncer();
   // Waits on `wake` under `lock` until `from` holds writes or `stopping` is set, then moves all of

@@ -2,6 +2,7 @@
 // and statistics. SQLite implements it for one server; a shared database for several.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +131,24 @@ class Store {
   // After a conflict with another writer the store may roll back and run `work` again, so
   // `work` keeps its results in its own captures and has no other effects.
   virtual void Write(const Work& work) = 0;
+  // Called once with the write's error, or null once it is durable.
+  using Done = std::function<void(std::exception_ptr error)>;
+  // Write without waiting: runs `work` as Write does and calls `done` only after the flush that
+  // makes it durable, or with the error Write would have thrown. `done` may run on a thread of
+  // the store's own, so it only hands its result on, and does not throw. This one runs Write on
+  // the calling thread and calls `done` before it returns.
+  virtual void WriteAsync(Work work, Done done) {
+    std::exception_ptr error;
+    try {
+      Write(work);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done(error);
+  }
+  // True when WriteAsync returns without waiting for the database, and so may be called on a
+  // thread that serves many connections.
+  virtual bool WritesNeverWait() const { return false; }
 
   // Whether the database answers and takes writes; for the health check.
   virtual bool Healthy() = 0;
