@@ -1,6 +1,7 @@
 #include "raw_tls_client.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +46,17 @@ RawTlsClient::~RawTlsClient() {
 
 bool RawTlsClient::Send(const std::string& bytes) {
   return connected_ && SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size())) > 0;
+}
+
+bool RawTlsClient::Readable() const {
+  // A peek rather than a look at the socket: TLS records that hold no answer (session tickets)
+  // may wait there too.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  char byte = 0;
+  const bool readable = SSL_peek(tls_, &byte, 1) > 0;
+  ::fcntl(fd_, F_SETFL, flags);
+  return readable;
 }
 
 std::string RawTlsClient::ReadAnswer() {

@@ -21,6 +21,8 @@ class RawTlsClient {
   // One answer: its head and its Content-Length of body; what came when the connection ended or
   // timed out first.
   std::string ReadAnswer();
+  // Whether bytes of an answer have come and wait to be read, without waiting for any.
+  bool Readable() const;
 
  private:
   int fd_ = -1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -102,6 +103,46 @@ TEST_P(StoreTest, AFailedWriteLeavesNothing) {
   bool found = true;
   store->Read([&](StoreTransaction& t) { found = t.FindGame("g1").has_value(); });
   EXPECT_FALSE(found);
+}
+
+// Without waiting: each write is told once, and only when it has landed, or with its error.
+TEST_P(StoreTest, AWriteWithoutWaitingIsDoneOnlyOnceItLandedOrFailed) {
+  struct Outcome {
+    std::promise<void> told;
+    bool landed = false;
+    std::string error;
+  };
+  std::vector<Outcome> outcomes(8);
+  for (int i = 0; i < 8; ++i) {
+    const std::string id = "g" + std::to_string(i);
+    store->WriteAsync(
+        [id, i](StoreTransaction& t) {
+          t.InsertGame(Game(id, "CODE" + std::to_string(i)));
+          if (i == 5)
+            throw std::runtime_error("this one fails");
+        },
+        [this, id, &outcome = outcomes[i]](std::exception_ptr error) {
+          store->Read([&](StoreTransaction& t) { outcome.landed = t.FindGame(id).has_value(); });
+          try {
+            if (error)
+              std::rethrow_exception(error);
+          } catch (const std::runtime_error& e) {
+            outcome.error = e.what();
+          }
+          outcome.told.set_value();
+        });
+  }
+  for (int i = 0; i < 8; ++i) {
+    outcomes[i].told.get_future().get();
+    EXPECT_EQ(outcomes[i].landed, i != 5) << i;
+    EXPECT_EQ(outcomes[i].error, i == 5 ? "this one fails" : "") << i;
+  }
+  store.reset();
+  store = GetParam().reopen(dir.path());
+  store->Read([&](StoreTransaction& t) {
+    EXPECT_TRUE(t.FindGame("g7"));
+    EXPECT_FALSE(t.FindGame("g5"));
+  });
 }
 
 TEST_P(StoreTest, ConcurrentWritesAllLandAndAFailingOneFailsAlone) {
