@@ -340,6 +340,11 @@ TEST_P(GameServiceTest, TheLogTellsEachGamesLifeOnceWithoutPlayersData) {
   Advance(rules.lobbyExpiry + 1);
   EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
   EXPECT_EQ(Service().GetGameStatus(*lobby.gameId), "2");
+  // An end that a report finds is told too, once.
+  const std::string late = Lobby();
+  Advance(rules.lobbyExpiry + 1);
+  Report(late, kAnn, 0);
+  Report(late, kAnn, 0);
   Log().SetSink([](std::string_view) {});
   const std::vector<std::string> expected = {
       "game " + first + " created\n",
@@ -347,6 +352,8 @@ TEST_P(GameServiceTest, TheLogTellsEachGamesLifeOnceWithoutPlayersData) {
       "game " + first + " ended after 61 s with 3 players, won by bountyHunters\n",
       "game " + *lobby.gameKey + " created\n",
       "game " + *lobby.gameKey + " ended in its lobby with 0 players\n",
+      "game " + code + " created\n",
+      "game " + code + " ended in its lobby with 3 players\n",
   };
   EXPECT_EQ(lines, expected);
   for (const auto& line : lines)
