@@ -27,6 +27,7 @@
 #include "platform/world_text.h"
 #include "protocol/client_config.h"
 #include "scenes/game_notices.h"
+#include "scenes/replay_view.h"
 #include "scenes/results_overview_view.h"
 #include "scenes/ui_factory.h"
 
@@ -216,12 +217,20 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   // overview.
   ResultsOverview& overview = BuildResultsOverview(
       scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld, &notices});
+  ReplayPlayer& replay = BuildReplay(scene, canvas, overview);
   MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100})
-      .onClick.Add([&panel, &overview] {
+      .onClick.Add([&panel, &overview, &replay] {
         panel.SetActive(false);
+        replay.Close();
         overview.Open();
       });
-  results.onClick.Add([&panel, &overview] {
+  MakeButton(panel, "ReplayButton", "Replay", {0.8f, 0.25f}, {280, 100})
+      .onClick.Add([&panel, &replay] {
+        panel.SetActive(false);
+        replay.Open();
+      });
+  results.onClick.Add([&panel, &overview, &replay] {
+    replay.Close();
     overview.Close();
     panel.SetActive(true);
   });
@@ -265,13 +274,14 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
     }
     timer.SetHeadStart(params);
   });
-  client.getPlayerData.restEvent.Add([&client, &overview](const auto& game) {
+  client.getPlayerData.restEvent.Add([&client, &overview, &replay](const auto& game) {
     client.UpdatePlayers(game);
     client.CreateTrace(game);
     if (game && game->Players) {
       for (const Player& p : *game->Players) {
         if (p.trace && !p.trace->empty()) {
           overview.SetPaths(ResultPaths(client, *game));
+          SetReplayChase(replay, client, *game);
           break;
         }
       }
