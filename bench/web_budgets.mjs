@@ -4,8 +4,9 @@
 // map tiles apart) on a first open and on a second one with a warm cache, and the times to the
 // first visible progress and to an interactive main menu. Then, against the tests' scripted
 // backend (which can put a full game on the screen), the main-thread time of a game frame with
-// 8 players, 20 bombs, 30 pings and end-of-game paths (engine step, draw list and canvas calls,
-// as the page measures them round each animation frame).
+// 8 players, 20 bombs, 30 pings and end-of-game paths, and of the replay of an hour's game at
+// 60x (engine step, draw list and canvas calls, as the page measures them round each animation
+// frame).
 //   node bench/web_budgets.mjs [build-web/site]     (PURSUIT_SERVER: the pursuit-server binary)
 import path from "node:path";
 import { launch, launchTrusting, PHONE, Player } from "../tests/web/browser/page_driver.mjs";
@@ -123,10 +124,11 @@ try {
 
   // The end: every player's path, and the map with it.
   for (const [k, p] of [...game.players, ...game.extra].entries()) {
-    p.trace = Array.from({ length: 120 }, (_, i) => {
-      const a = (i / 119) * 2 * Math.PI + k;
+    // An hour's walk, a point every 5 s, for the replay.
+    p.trace = Array.from({ length: 720 }, (_, i) => {
+      const a = (i / 719) * 2 * Math.PI + k;
       return { x: 0, y: 0, latitude: 55.6761 + 0.003 * Math.sin(a) * (1 + k / 8), longitude: 12.5683 + 0.005 * Math.cos(a),
-               time: new Date(Date.now() - (120 - i) * 10000).toISOString() };
+               time: new Date(Date.now() - (720 - i) * 5000).toISOString() };
     });
   }
   game.winner = "outlaw";
@@ -135,9 +137,17 @@ try {
   await hunter.page.waitForFunction(() => window.pursuit.drawList().filter((c) => c.op === "line").length >= 8, null, { timeout: 20000 });
   const over = await frames();
   const lines = (await hunter.drawList()).filter((c) => c.op === "line").length;
-  console.log(`game-over frame, ${lines} paths of 120 points with the markers, bombs and pings: median ${median(over).toFixed(2)} ms, p95 ${percentile(over, 0.95).toFixed(2)} ms (budget 4 ms)`);
-  clearInterval(refresh);
+  console.log(`game-over frame, ${lines} paths of 720 points with the markers, bombs and pings: median ${median(over).toFixed(2)} ms, p95 ${percentile(over, 0.95).toFixed(2)} ms (budget 4 ms)`);
   await hunter.screenshot("bench-game-over");
+
+  // The hour played back at 60x: the markers with their tails move every frame.
+  await hunter.tap("ResultsButton");
+  await hunter.tap("ReplayButton");
+  await hunter.tap("Replay60x");
+  const replay = await frames();
+  console.log(`replay frame, 8 players over an hour at 60x: median ${median(replay).toFixed(2)} ms, p95 ${percentile(replay, 0.95).toFixed(2)} ms (budget 4 ms)`);
+  clearInterval(refresh);
+  await hunter.screenshot("bench-replay");
 } finally {
   await browser.close();
   await site.close();

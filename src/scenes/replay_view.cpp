@@ -84,8 +84,24 @@ void SetReplayChase(ReplayPlayer& replay, const ClientScript& client, const Game
       list.push_back(r);
     }
   }
-  if (anyTimed)
-    end = lastTimed;
+  // Points from before the game's start (a clock set wrong, a lobby walk) move the chase's
+  // beginning back to them rather than piling up at its first moment.
+  double first = 0;
+  if (anyTimed) {
+    for (const auto& list : points) {
+      for (const ReplayPoint& r : list) {
+        if (r.seconds)
+          first = std::min(first, *r.seconds);
+      }
+    }
+    for (auto& list : points) {
+      for (ReplayPoint& r : list) {
+        if (r.seconds)
+          *r.seconds -= first;
+      }
+    }
+    end = lastTimed - first;
+  }
 
   std::vector<ReplayPlayer::Track> tracks;
   const ReplayTrack* outlaw = nullptr;
@@ -107,11 +123,11 @@ void SetReplayChase(ReplayPlayer& replay, const ClientScript& client, const Game
   if (outlaw && !outlaw->positions.empty()) {
     const auto H = Parameter(session, "paramHeadStart");
     const auto R = Parameter(session, "paramRevealTime");
-    if (H && *H >= 0 && *H <= end) {
+    if (H && *H >= 0 && *H - first <= end) {
       // A period of 0 reveals at every answer: too many marks to mean anything, so only the
       // head start's end is marked then.
       const double step = R && *R > 0 ? *R : end + 1;
-      for (double t = *H; t <= end && reveals.size() < 10000; t += step)
+      for (double t = *H - first; t <= end && reveals.size() < 10000; t += step)
         reveals.push_back({*PositionAt(*outlaw, t), t});
     }
     const bool hunters = game.gameWinnerTeam && *game.gameWinnerTeam != "outlaw";

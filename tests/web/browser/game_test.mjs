@@ -242,6 +242,39 @@ describe("a game in the browser", () => {
     assert.deepEqual([...creator.errors, ...joiner.errors], []);
   });
 
+  test("the replay plays the paths back, and a tap on its time bar scrubs it", STEP, async () => {
+    const players = site.backend.gameByKey("K1").players.length + site.backend.gameByKey("K1").extra.length;
+    await joiner.tap("ResultsButton");
+    await joiner.tap("ReplayButton");
+    await joiner.tap("ReplayPause");
+    const bar = await joiner.waitFor("ReplayTimeBar");
+    const scrub = async (share) => {
+      const [x, y] = await joiner.toPage([bar.rect[0] + share * bar.rect[2], bar.rect[1] + bar.rect[3] / 2]);
+      await joiner.page.touchscreen.tap(x, y);
+      await joiner.frames(3);
+      const markers = sprites(await joiner.drawList()).filter((c) => /Sprites\/(wanted|bountyhunter)/.test(c.picture));
+      return { clock: (await joiner.find("ReplayClock")).text, at: markers.map((m) => m.at || m.rect || m) };
+    };
+    // "m:ss / m:ss": the moment and the whole chase, in seconds.
+    const seconds = (text) => text.split(" / ").map((t) => t.split(":").reduce((a, v) => 60 * a + Number(v), 0));
+    // Twelve points 30 s apart, and the positions the page reported since: over 5:30.
+    const early = await scrub(0.25);
+    const [at, whole] = seconds(early.clock);
+    assert.ok(whole >= 330 && whole < 400, early.clock);
+    assert.ok(Math.abs(at - whole / 4) <= 2, early.clock);
+    assert.equal(early.at.length, players);
+    const late = await scrub(0.75);
+    assert.ok(Math.abs(seconds(late.clock)[0] - (3 * whole) / 4) <= 2, late.clock);
+    assert.notDeepEqual(late.at, early.at);
+    const tails = (await joiner.drawList()).filter((c) => c.op === "line" && c.points.length >= 2);
+    assert.ok(tails.length >= players, `${tails.length} lines`);
+    await joiner.screenshot("7b-replay");
+    await joiner.tap("Replay60x");
+    const end = early.clock.split(" / ")[1];
+    await joiner.waitFor("ReplayClock", `${end} / ${end}`, 20000);
+    assert.deepEqual(joiner.errors, []);
+  });
+
   test("a hidden page plays on at a frame a second without drawing", STEP, async () => {
     const page = await Player.open(browser, `${site.url}/`, "hidden");
     await page.waitFor("menuStart/MenuCreateGame");
