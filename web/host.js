@@ -99,6 +99,23 @@ const PursuitHost = (() => {
     open(url) {
       if (/^https?:\/\//i.test(url)) window.open(url, "_blank", "noopener");
     },
+    // The share sheet where the browser has one; else the clipboard. What happened is kept for
+    // the page's own check: "shared", "copied", or why neither.
+    shared: null,
+    share(text) {
+      const copy = () => {
+        if (!navigator.clipboard) { this.shared = "no clipboard"; return; }
+        navigator.clipboard.writeText(text).then(() => { this.shared = "copied"; },
+                                                 (e) => { this.shared = `not copied: ${e.name}`; });
+      };
+      if (navigator.share) {
+        navigator.share({ text }).then(() => { this.shared = "shared"; },
+                                       // A cancelled sheet is the player's choice, not a failure.
+                                       (e) => { if (e.name === "AbortError") this.shared = "cancelled"; else copy(); });
+      } else {
+        copy();
+      }
+    },
   };
 
   // ---- location: state 0 stopped, 1 waiting, 2 running, 3 failed, 4 refused ----

@@ -21,6 +21,8 @@ class Device {
   virtual Platform GetPlatform() const = 0;
   // Opens a web address outside the game (a browser tab, the system browser).
   virtual void OpenUrl(const std::string& url) = 0;
+  // Hands a text to the system's share sheet where there is one, and copies it where not.
+  virtual void ShareText(const std::string& text) = 0;
 
   // Runtime permissions, as Android has them ("android.permission.ACCESS_FINE_LOCATION").
   // Platforms without them hold every permission.

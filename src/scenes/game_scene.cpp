@@ -1,12 +1,14 @@
 #include "scenes/game_scene.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "display/game_time_bar.h"
 #include "display/ping_controller.h"
 #include "display/ping_manager.h"
 #include "display/ping_menu.h"
+#include "display/result_share_text.h"
 #include "display/timer_script.h"
 #include "game/client_script.h"
 #include "game/disappering_text.h"
@@ -229,6 +231,13 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
         panel.SetActive(false);
         replay.Open();
       });
+  // Filled with the answer that carries the paths; until then there is nothing to share.
+  auto shareText = std::make_shared<std::string>();
+  MakeButton(panel, "ShareButton", "Share", {0.2f, 0.25f}, {280, 100})
+      .onClick.Add([&client, shareText] {
+        if (!shareText->empty())
+          client.engine().device().ShareText(*shareText);
+      });
   results.onClick.Add([&panel, &overview, &replay] {
     replay.Close();
     overview.Close();
@@ -274,7 +283,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
     }
     timer.SetHeadStart(params);
   });
-  client.getPlayerData.restEvent.Add([&client, &overview, &replay](const auto& game) {
+  client.getPlayerData.restEvent.Add([&client, &overview, &replay, shareText](const auto& game) {
     client.UpdatePlayers(game);
     client.CreateTrace(game);
     if (game && game->Players) {
@@ -282,6 +291,8 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
         if (p.trace && !p.trace->empty()) {
           overview.SetPaths(ResultPaths(client, *game));
           SetReplayChase(replay, client, *game);
+          *shareText = ResultShareText(*game, replay.duration(),
+                                       client.engine().device().DecimalSeparator());
           break;
         }
       }

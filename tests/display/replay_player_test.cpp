@@ -179,6 +179,11 @@ TEST_F(ReplayPlayerTest, EachSpeedPlaysThatManySecondsPerSecondOfFrames) {
   Click("GameCanvas/ResultsButton");
   EXPECT_FALSE(Replay().IsOpen());
   EXPECT_FALSE(h.engine().Find("GameCanvas/ReplayPanel")->activeInHierarchy());
+  // The game-over screen shares the result with the chase's length.
+  Click("GameCanvas/GameOverPanel/ShareButton");
+  EXPECT_EQ(h.device().sharedTexts(),
+            std::vector<std::string>{"The Bounty Hunters won, the Outlaw caught by Ann, after "
+                                     "5:00.\nAnn: 0.00 km\nBo (Outlaw): 0.00 km"});
 }
 
 }  // namespace

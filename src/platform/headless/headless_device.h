@@ -35,6 +35,7 @@ class HeadlessDevice final : public Device,
   DeviceType Type() const override;
   Platform GetPlatform() const override { return identity_.platform; }
   void OpenUrl(const std::string& url) override { openedUrls_.push_back(url); }
+  void ShareText(const std::string& text) override { sharedTexts_.push_back(text); }
   char DecimalSeparator() const override { return identity_.decimalSeparator; }
   void SetDecimalSeparator(char separator) { identity_.decimalSeparator = separator; }
 
@@ -61,6 +62,7 @@ class HeadlessDevice final : public Device,
   int vibrations() const { return vibrations_; }
   bool keepScreenOn() const { return keepScreenOn_; }
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+  const std::vector<std::string>& sharedTexts() const { return sharedTexts_; }
 
   // LocationService: the service runs once started and a fix has been given (on Android also
   // only with the fine-location permission).
@@ -92,6 +94,7 @@ class HeadlessDevice final : public Device,
   int timesShownAgain_ = 0;
   double lastAwaySeconds_ = 0;
   std::vector<std::string> openedUrls_;
+  std::vector<std::string> sharedTexts_;
   struct PermissionRequest {
     std::function<void()> granted;
     std::function<void()> denied;

@@ -20,6 +20,7 @@ EM_JS(int, web_device_awake_refused, (), { return PursuitHost.device.awakeRefuse
 EM_JS(int, web_device_times_shown, (), { return PursuitHost.device.timesShown; });
 EM_JS(double, web_device_away_seconds, (), { return PursuitHost.device.awaySeconds; });
 EM_JS(void, web_device_open, (const char* url), { PursuitHost.device.open(UTF8ToString(url)); });
+EM_JS(void, web_device_share, (const char* text), { PursuitHost.device.share(UTF8ToString(text)); });
 // clang-format on
 
 }  // namespace
@@ -66,6 +67,10 @@ double WebDevice::LastAwaySeconds() const {
 void WebDevice::OpenUrl(const std::string& url) {
   openedUrls_.push_back(url);
   web_device_open(url.c_str());
+}
+
+void WebDevice::ShareText(const std::string& text) {
+  web_device_share(text.c_str());
 }
 
 }  // namespace pursuit

@@ -22,6 +22,7 @@ class WebDevice final : public Device {
   DeviceType Type() const override { return type_; }
   Platform GetPlatform() const override { return platform_; }
   void OpenUrl(const std::string& url) override;
+  void ShareText(const std::string& text) override;
   char DecimalSeparator() const override { return separator_; }
   // The page's own record: a wake lock refused or missing; each return from being hidden.
   bool KeepScreenOnRefused() const override;

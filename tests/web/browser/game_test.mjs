@@ -272,6 +272,16 @@ describe("a game in the browser", () => {
     await joiner.tap("Replay60x");
     const end = early.clock.split(" / ")[1];
     await joiner.waitFor("ReplayClock", `${end} / ${end}`, 20000);
+
+    // Share: Chromium on Linux has no share sheet, so the result goes to the clipboard.
+    await joiner.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await joiner.tap("ResultsButton");
+    await joiner.tap("ShareButton");
+    await joiner.page.waitForFunction(() => PursuitHost.device.shared !== null, null, { timeout: 10000 });
+    assert.equal(await joiner.page.evaluate(() => PursuitHost.device.shared), "copied");
+    const copied = await joiner.page.evaluate(() => navigator.clipboard.readText());
+    assert.match(copied, new RegExp(`^The Bounty Hunters won, the Outlaw caught by Hunter 1, after ${end}\\.\n`));
+    assert.equal(copied.split("\n").length, players + 1);
     assert.deepEqual(joiner.errors, []);
   });
 
