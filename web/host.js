@@ -442,10 +442,18 @@ const PursuitHost = (() => {
           const count = n[i + 1];
           const p = i + 11;
           engineSpace();
-          const g = ctx.createLinearGradient(n[p], n[p + 1], n[p + 2 * count - 2], n[p + 2 * count - 1]);
-          g.addColorStop(0, rgba(n, i + 3));
-          g.addColorStop(1, rgba(n, i + 7));
-          ctx.strokeStyle = g;
+          const x0 = n[p], y0 = n[p + 1], x1 = n[p + 2 * count - 2], y1 = n[p + 2 * count - 1];
+          const start = rgba(n, i + 3), end = rgba(n, i + 7);
+          if (start === end || (x0 === x1 && y0 === y1)) {
+            // A gradient between two points that coincide paints nothing: a path that ends where
+            // it began (a loop, a player who stood still) would vanish.
+            ctx.strokeStyle = start;
+          } else {
+            const g = ctx.createLinearGradient(x0, y0, x1, y1);
+            g.addColorStop(0, start);
+            g.addColorStop(1, end);
+            ctx.strokeStyle = g;
+          }
           ctx.lineWidth = n[i + 2];
           ctx.lineJoin = "round";
           ctx.lineCap = "round";

@@ -224,6 +224,8 @@ describe("a game in the browser", () => {
                  time: new Date(Date.now() - (12 - i) * 30000).toISOString() };
       });
     });
+    // The first player walked back to where they began: a path whose ends coincide.
+    all[0].trace.push({ ...all[0].trace[0], time: new Date().toISOString() });
     game.winner = "bountyHunter";
     game.winnerPlayer = Buffer.from("Hunter 1").toString("base64");
     for (const p of [creator, joiner]) await p.waitFor("GameOverPanel/WinnerTeamTxt", "Bounty Hunters", 20000);
@@ -233,6 +235,13 @@ describe("a game in the browser", () => {
     const lines = (await joiner.drawList()).filter((c) => c.op === "line");
     assert.ok(lines.every((l) => l.points.length >= 4));
     await joiner.screenshot("7-paths");
+    // The loop is drawn in its colour, like every other path.
+    const loop = lines.find((l) => l.points[0] === l.points.at(-2) && l.points[1] === l.points.at(-1));
+    assert.ok(loop, "no path ends where it began");
+    const onLoop = [(loop.points[10] + loop.points[12]) / 2, (loop.points[11] + loop.points[13]) / 2];
+    const seen = await joiner.pixel(onLoop);
+    const drawn = loop.start.slice(0, 3).map((c) => Math.round(c * 255));
+    assert.ok(seen.every((c, k) => Math.abs(c - drawn[k]) <= 40), `the loop's pixel is ${seen}, its colour ${drawn}`);
     // The hunter's Map and Results buttons open no ping menu over the map or the distances.
     for (const button of ["CloseResultsButton", "ResultsButton", "CloseResultsButton"]) {
       await creator.tap(button);
