@@ -67,14 +67,7 @@ connections_for() {  # clients
   if (($1 * 4 + 500 <= fd_limit)); then echo 4; elif (($1 * 2 + 500 <= fd_limit)); then echo 2; else echo 1; fi
 }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/load/scratch.sh
 
 
 source bench/load/listening_at.sh

@@ -16,13 +16,7 @@ SERVER_CPUS="${SERVER_CPUS:-4-5}"
 LOAD_CPUS="${LOAD_CPUS:-6-11}"
 BUILD="${BUILD:-build}"
 load_cores="$(taskset -c "$LOAD_CPUS" nproc)"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/load/scratch.sh
 source bench/load/listening_at.sh
 make_certificate "$work"
 ulimit -n "$(ulimit -Hn)"
@@ -50,6 +44,7 @@ mkdir "$work/data"
 taskset -c "$SERVER_CPUS" "$BUILD/server/pursuit-server" --listen 127.0.0.1:0 --data "$work/data" \
   --cert "$work/cert.pem" --key "$work/key.pem" >"$work/server.log" 2>&1 &
 pid=$!
+pids+=("$pid")
 origin="$(listening_at "$work/server.log")"
 taskset -c "$LOAD_CPUS" "$BUILD/bench/load/pursuit-load" --config config/client.json \
   --ca "$work/cert.pem" --threads "$load_cores" --warmup 1 --duration 2 --clients 256 \
@@ -64,6 +59,7 @@ taskset -c "$LOAD_CPUS" "$BUILD/bench/load/pursuit-load" --config config/client.
   taskset -c "$SERVER_CPUS" "$BUILD/bench/load/pursuit-bare-server" --listen 127.0.0.1:0 \
     --cert "$work/cert.pem" --key "$work/key.pem" --bodies "$work/bodies" >"$work/bare.log" 2>&1 &
   pid=$!
+  pids+=("$pid")
   origin="$(listening_at "$work/bare.log")"
   run pursuit-bare-server "$origin" state
   run pursuit-bare-server "$origin" report

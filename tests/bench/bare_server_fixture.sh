@@ -2,13 +2,7 @@
 # with a certificate and a folder of bodies, `fail`, and `start_bare [COMMAND PREFIX...]`, which
 # starts BARE (set by the test) on a free port and sets `origin`; all ended at exit.
 source "$(dirname "${BASH_SOURCE[0]}")/../../bench/load/listening_at.sh"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/load/scratch.sh"
 fail() {
   echo "FAIL: $*" >&2
   cat "$work/bare.log" "$work/out" >&2 2>/dev/null || true
@@ -20,6 +14,6 @@ mkdir "$work/bodies"
 start_bare() {  # command prefix (taskset ...), then pursuit-bare-server's own arguments
   "$@" --listen 127.0.0.1:0 --cert "$work/cert.pem" --key "$work/key.pem" \
     --bodies "$work/bodies" >"$work/bare.log" 2>&1 &
-  pid=$!
+  pids+=("$!")
   origin="$(listening_at "$work/bare.log")"
 }

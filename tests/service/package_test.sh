@@ -12,14 +12,7 @@ source_dir="$2"
 prefix="$3"
 sysconf="$4"
 threshold="$5"  # tenths: 20 is an exposure of 2.0
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/load/scratch.sh"
 fail() { echo "FAIL $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) ||

@@ -6,14 +6,7 @@
 set -euo pipefail
 server="$1"
 bots="$2"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../bench/load/scratch.sh"
 
 "$server" --listen 127.0.0.1:0 --listen-metrics 127.0.0.1:0 --data "$work/data" \
   >"$work/server.log" 2>&1 &
