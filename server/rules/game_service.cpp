@@ -512,6 +512,10 @@ void GameService::ActivateItem(const std::string& itemId, const Report& where) {
     if (!item)
       throw RequestRefused(404, "no such item");
     GameView view = LockView(t, item->gameId);
+    // Read again under the game's lock: another activation may have come in between.
+    item = t.FindItem(itemId);
+    if (!item)
+      throw RequestRefused(404, "no such item");
     if (SettleLocked(t, view, now) || StateOfBomb(*item, now, rules_) != BombState::held)
       throw RequestRefused(409, "the item cannot be activated now");
     item->activatedAt = now;

@@ -17,10 +17,12 @@ class IdSource {
  public:
   IdSource();
   explicit IdSource(std::uint64_t seed);
+  virtual ~IdSource() = default;
 
   // A version 4 UUID in lower-case 8-4-4-4-12 text.
   std::string NewUuid();
-  std::string NewJoinCode();
+  // Virtual so that a test can hand two instances the same codes.
+  virtual std::string NewJoinCode();
   // 0 to count - 1.
   std::size_t Pick(std::size_t count);
 

@@ -80,16 +80,19 @@ PgResult PgConnection::Check(pg_result* result) {
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
     return PgResult(result);
   std::string state;
+  std::string constraint;
   std::string message;
   if (result) {
     const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     state = code ? code : "";
+    const char* broken = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
+    constraint = broken ? broken : "";
     message = TrimmedError(PQresultErrorMessage(result));
     PQclear(result);
   }
   if (message.empty())
     message = TrimmedError(PQerrorMessage(conn_));
-  throw PgError("PostgreSQL: " + message, state);
+  throw PgError("PostgreSQL: " + message, state, constraint);
 }
 
 PgResult PgConnection::Exec(std::string_view sql) {

@@ -17,18 +17,23 @@ struct pg_result;
 namespace pursuit {
 
 // A failure reported by the database or by libpq. `sqlState` is the five-character code
-// ("40001" for a serialization failure) or empty when the connection itself failed.
+// ("40001" for a serialization failure) or empty when the connection itself failed;
+// `constraint` names the constraint or unique index a statement broke, if any.
 class PgError : public std::runtime_error {
  public:
-  PgError(const std::string& message, std::string sqlState)
-      : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+  PgError(const std::string& message, std::string sqlState, std::string constraint = {})
+      : std::runtime_error(message),
+        sqlState_(std::move(sqlState)),
+        constraint_(std::move(constraint)) {}
   const std::string& sqlState() const { return sqlState_; }
+  const std::string& constraint() const { return constraint_; }
   // Another transaction won a race: run the whole transaction again.
   bool Retryable() const { return sqlState_ == "40001" || sqlState_ == "40P01"; }
   bool UniqueViolation() const { return sqlState_ == "23505"; }
 
  private:
   std::string sqlState_;
+  std::string constraint_;
 };
 
 // A named statement; the connection prepares it the first time it runs there.

@@ -54,6 +54,8 @@ void PgPool::Release(std::unique_ptr<PgConnection> conn) {
 
 const char* BeginStatement(PgIsolation isolation) {
   switch (isolation) {
+    case PgIsolation::ReadCommitted:
+      return "BEGIN ISOLATION LEVEL READ COMMITTED";
     case PgIsolation::Serializable:
       return "BEGIN ISOLATION LEVEL SERIALIZABLE";
     case PgIsolation::Snapshot:

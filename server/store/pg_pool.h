@@ -51,10 +51,12 @@ class PgPool {
   std::size_t open_ = 0;  // idle and leased
 };
 
-// Snapshot: one consistent state, read only. Serializable: as if alone, for every write, so that
-// a rule that reads, decides and writes on what it read (one catch, one last place, one end of a
-// game) wins once however many instances race it.
-enum class PgIsolation { Snapshot, Serializable };
+// Snapshot: one consistent state, read only. ReadCommitted: each statement sees what was
+// committed before it began; a rule that reads, decides and writes holds what it decides on
+// with row or advisory locks, taken before it reads (one catch, one last place, one end of a
+// game win once however many instances race them). Serializable: as if alone, for work that
+// takes no such locks (the copy of a whole database).
+enum class PgIsolation { Snapshot, ReadCommitted, Serializable };
 
 const char* BeginStatement(PgIsolation isolation);
 // Ends a failed transaction; a connection that has gone is left for the pool to drop.
@@ -65,9 +67,9 @@ void RollBack(PgConnection& conn) noexcept;
 void BackOff(int attempt);
 
 // Runs `work(connection)` in one transaction and commits it. When the database reports that
-// another transaction won a race (serialization failure, deadlock) the whole of it runs again
-// from the start, up to kTransactionAttempts times in all, so `work` must not act outside the
-// database before it returns. A connection found broken at BEGIN is replaced. The connection goes
+// another transaction won a race (PgError::Retryable) the whole of it runs again from the start,
+// up to kTransactionAttempts times in all, so `work` must not act outside the database before it
+// returns. A connection found broken at BEGIN is replaced. The connection goes
 // back to the pool before `backOff` waits, so a retry that sleeps keeps no one else waiting.
 inline constexpr int kTransactionAttempts = 20;
 template <typename Work, typename Wait = void (*)(int)>

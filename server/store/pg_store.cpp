@@ -91,6 +91,10 @@ const PgStatement kUpdateGame{
     "update_game",
     "UPDATE games SET status=$1,started_at=$2,ended_at=$3,winner_team=$4,winner_player=$5,"
     "following_game_id=$6 WHERE id=$7"};
+// Creations by one creator wait for each other from here to their commit, so each counts the
+// others' games (the key is a hash: two creators that share one wait for each other too).
+const PgStatement kLockCreator{"lock_creator",
+                               "SELECT pg_advisory_xact_lock(7347053, hashtext($1))"};
 const PgStatement kCountGamesCreated{
     "count_games_created", "SELECT count(*) FROM games WHERE created_by=$1 AND created_at>=$2"};
 const PgStatement kCountGames{"count_games", kCountGamesSql};
@@ -133,6 +137,11 @@ const PgStatement kListTrace{
     "list_trace",
     "SELECT x,y,latitude,longitude,time FROM trace_points WHERE game_id=$1 AND player_id=$2"
     " ORDER BY time, seq"};
+// The old games, locked first: a write that holds one of them (a late ping) commits before the
+// deletion looks at their rows, and one that comes later finds no game.
+const PgStatement kLockOldGames{"lock_old_games",
+                                "SELECT id FROM games WHERE (ended_at IS NOT NULL AND ended_at<$1)"
+                                " OR (started_at IS NULL AND created_at<$2) FOR UPDATE"};
 // Everything of the old games in one statement, the games last; each CTE sees the rows as they
 // were before it, so each finds its rows by the same list of games.
 const PgStatement kDeleteGames{
@@ -352,19 +361,28 @@ class PgTransaction final : public StoreTransaction {
   }
   void InsertGame(const GameRow& g) override {
     const GameSettings& s = g.settings;
-    c_.Run(kInsertGame, {P(g.id),         P(g.code),          P(g.status),
-                         P(g.createdBy),  P(g.createdByName), P(g.createdAt),
-                         P(g.startedAt),  P(g.endedAt),       P(g.parameters),
-                         P(s.revealTime), P(s.maxGameTime),   P(s.radius),
-                         P(s.maxPlayers), P(s.headStart),     P(s.centerLat),
-                         P(s.centerLong), P(s.centerX),       P(s.centerY),
-                         P(g.winnerTeam), P(g.winnerPlayer),  P(g.followingGameId)});
+    try {
+      c_.Run(kInsertGame, {P(g.id),         P(g.code),          P(g.status),
+                           P(g.createdBy),  P(g.createdByName), P(g.createdAt),
+                           P(g.startedAt),  P(g.endedAt),       P(g.parameters),
+                           P(s.revealTime), P(s.maxGameTime),   P(s.radius),
+                           P(s.maxPlayers), P(s.headStart),     P(s.centerLat),
+                           P(s.centerLong), P(s.centerX),       P(s.centerY),
+                           P(g.winnerTeam), P(g.winnerPlayer),  P(g.followingGameId)});
+    } catch (const PgError& e) {
+      // Another creation took the same code after this one found it free: a lost race, run
+      // again with a new code.
+      if (e.UniqueViolation() && e.constraint() == "games_unfinished_code")
+        throw PgError(e.what(), "40001");
+      throw;
+    }
   }
   void UpdateGame(const GameRow& g) override {
     c_.Run(kUpdateGame, {P(g.status), P(g.startedAt), P(g.endedAt), P(g.winnerTeam),
                          P(g.winnerPlayer), P(g.followingGameId), P(g.id)});
   }
   int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
+    c_.Run(kLockCreator, {P(createdBy)});
     return static_cast<int>(c_.Run(kCountGamesCreated, {P(createdBy), P(since)}).Int(0, 0));
   }
   GameCounts CountGames() override {
@@ -431,6 +449,7 @@ class PgTransaction final : public StoreTransaction {
     });
   }
   std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override {
+    c_.Run(kLockOldGames, {P(endedBefore), P(lobbiesCreatedBefore)});
     return c_.Run(kDeleteGames, {P(endedBefore), P(lobbiesCreatedBefore)}).Affected();
   }
 
@@ -530,7 +549,7 @@ void PgStore::Read(const Work& work) {
 
 void PgStore::Write(const Work& work) {
   AsStoreError([&] {
-    InTransaction(pool_, PgIsolation::Serializable, [&](PgConnection& conn) {
+    InTransaction(pool_, PgIsolation::ReadCommitted, [&](PgConnection& conn) {
       PgTransaction transaction(conn);
       work(transaction);
     });

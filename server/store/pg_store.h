@@ -1,6 +1,7 @@
-// The store on PostgreSQL, shared by several server instances: every write serialisable and
-// run again when another instance won a race, reads on one consistent snapshot, prepared
-// statements only, a small pool of connections per instance, a versioned schema.
+// The store on PostgreSQL, shared by several server instances: writes at READ COMMITTED under
+// the locks the store contract names, run again when another instance won a race, reads on one
+// consistent snapshot, prepared statements only, a pool of connections per instance, a
+// versioned schema.
 #pragma once
 
 #include <cstddef>

@@ -22,20 +22,31 @@ class StoreError : public std::runtime_error {
 };
 
 // The operations inside one transaction. Lists come in a fixed order, named at each.
+//
+// A write sees, at each read, what other writes had committed by then (PostgreSQL runs it at
+// READ COMMITTED; SQLite runs one write at a time, which is stronger). What a rule decides on is
+// held by the lock it took before reading it, as named at each operation: whatever is not read
+// under a lock may have changed by the commit.
 class StoreTransaction {
  public:
   virtual ~StoreTransaction() = default;
 
-  // Games. LockGame reads the game and holds it against every other write of that game until
-  // the transaction ends (SELECT ... FOR UPDATE); a write transaction reads a game it changes
-  // through LockGame.
+  // Games. LockGame reads the game as the last write of it left it and holds it against every
+  // other LockGame of it until the transaction ends (SELECT ... FOR UPDATE). A write changes a
+  // game, or adds or changes rows of it (players, items, pings, paths), only after LockGame of
+  // it, so that what it then reads of the game stays as read until it commits: one catch, one
+  // last place, one start, one end of a game, however many instances race.
   virtual std::optional<GameRow> FindGame(std::string_view gameId) = 0;
   virtual std::optional<GameRow> LockGame(std::string_view gameId) = 0;
   // The game not over whose code this is; a code belongs to one such game at most.
   virtual std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) = 0;
+  // A game whose code another creation took since this one found it free (the store keeps codes
+  // unique) is a lost race: the transaction runs again (see Store::Write).
   virtual void InsertGame(const GameRow& game) = 0;
   // Writes status, start, end, winner and following game of the game with this id.
   virtual void UpdateGame(const GameRow& game) = 0;
+  // Also holds the creator until the transaction ends: another write that counts for the same
+  // creator waits, and then counts the games this one made. So a limit per creator holds.
   virtual int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) = 0;
   // The games in their lobby, those running and their players, for the operator's figures.
   virtual GameCounts CountGames() = 0;
@@ -49,7 +60,7 @@ class StoreTransaction {
   virtual std::vector<PlayerRow> ListPlayers(std::string_view gameId) = 0;
   virtual std::optional<PlayerRow> FindPlayer(std::string_view gameId,
                                               std::string_view playerId) = 0;
-  // The next join order, higher than every one given before.
+  // The next join order, higher than every one given before, with no lock.
   virtual std::int64_t NextJoinOrder() = 0;
   virtual void InsertPlayer(const PlayerRow& player) = 0;
   // Writes every field but the ids, the name and the join order, of the player with these ids
@@ -66,7 +77,7 @@ class StoreTransaction {
 
   // Deletes the games that ended before `endedBefore` and those never started that were created
   // before `lobbiesCreatedBefore`, with their players, paths, items and pings (the statistics
-  // stay); returns how many games went.
+  // stay), as LockGame would hold them; returns how many games went.
   virtual std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) = 0;
 
   // Items, by due time then id.
@@ -74,6 +85,7 @@ class StoreTransaction {
   virtual std::vector<ItemRow> ListItems(std::string_view gameId) = 0;
   // Only those activated: the ones that can arm. Most reports find none.
   virtual std::vector<ItemRow> ListActivatedItems(std::string_view gameId) = 0;
+  // Held by the lock of the item's game only: read it again after LockGame.
   virtual std::optional<ItemRow> FindItem(std::string_view itemId) = 0;
   // Writes the activation time and place of the item with this id and game (a row as read).
   virtual void UpdateItem(const ItemRow& item) = 0;
@@ -82,7 +94,8 @@ class StoreTransaction {
   virtual void InsertPing(const PingRow& ping) = 0;
   virtual std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) = 0;
 
-  // Statistics per client id; an unknown id has all zeros.
+  // Statistics per client id; an unknown id has all zeros. AddStats adds in one step, so that
+  // two games ending at once for one player both count, with no lock.
   virtual StatsRow GetStats(std::string_view playerId) = 0;
   virtual void AddStats(std::string_view playerId, const StatsRow& delta) = 0;
 };
@@ -126,10 +139,11 @@ class Store {
     });
     return state;
   }
-  // Runs `work` in a transaction that behaves as if it ran alone (serialisable) and is
-  // durable when Write returns. An exception from `work` rolls everything back and passes on.
-  // After a conflict with another writer the store may roll back and run `work` again, so
-  // `work` keeps its results in its own captures and has no other effects.
+  // Runs `work` in a transaction, isolated as StoreTransaction says, that is durable when Write
+  // returns. An exception from `work` rolls everything back and passes on. After a lost race
+  // (two writers waiting for each other's locks, a join code taken meanwhile) the store may roll
+  // back and run `work` again, so `work` keeps its results in its own captures and has no other
+  // effects.
   virtual void Write(const Work& work) = 0;
   // Called once with the write's error, or null once it is durable.
   using Done = std::function<void(std::exception_ptr error)>;
