@@ -269,16 +269,11 @@ int Serve(const ServerConfig& c) {
   Log().Info("client configuration", "client configuration " + (c.dataDir / "client.json").string(),
              {{"file", (c.dataDir / "client.json").string()}});
   server.Run(threads, c.readThreads, c.writeThreads);
-  // A report answered later may still wait for its flush after the stop's grace: an empty write
-  // queued behind it returns once it was answered, before the server and the router it answers
-  // through go. The same wait as for a write on the write threads before.
-  if (store.WritesNeverWait()) {
-    try {
-      store.Write([](StoreTransaction&) {});
-    } catch (const StoreError&) {
-      // The store refuses writes (a lost log): those before were answered all the same.
-    }
-  }
+  // A report answered later may still wait for its commit after the stop's grace: it is
+  // answered before the server and the router it answers through go. The same wait as for a
+  // write on the write threads before.
+  if (store.WritesNeverWait())
+    store.AwaitWrites();
   Totals().LogAndReset("part of a minute");
   Log().FlushRepeats(true);
   const auto seconds =

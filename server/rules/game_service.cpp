@@ -95,9 +95,10 @@ void GameService::Write(const Store::Work& work) {
     LogGameEnded(e);
 }
 
-void GameService::WriteAsync(Store::Work work, Store::Done done) {
+void GameService::WriteGameAsync(const std::string& gameId, Store::Work work, Store::Done done) {
   auto ended = std::make_shared<std::vector<EndedGame>>();
-  store_.WriteAsync(
+  store_.WriteGameAsync(
+      gameId,
       [ended, work = std::move(work)](StoreTransaction& t) {
         ended->clear();
         const GameEndsNoted noting(*ended);
@@ -407,7 +408,8 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
 void GameService::ReportPosition(const std::string& gameId, const std::string& playerId,
                                  const Report& report, Store::Done done) {
   const UtcInstant now = now_();
-  WriteAsync(
+  WriteGameAsync(
+      gameId,
       [this, gameId, playerId, report, now](StoreTransaction& t) {
         GameView view = LockView(t, gameId);
         const PlayerRow* found = Find(view.players, playerId);

@@ -83,8 +83,8 @@ class GameService {
   GameView LockView(StoreTransaction& t, const std::string& gameId);
   // The store's write, and then the log's line of every game it ended.
   void Write(const Store::Work& work);
-  // The same through Store::WriteAsync: the log's lines come before `done`.
-  void WriteAsync(Store::Work work, Store::Done done);
+  // The same through Store::WriteGameAsync: the log's lines come before `done`.
+  void WriteGameAsync(const std::string& gameId, Store::Work work, Store::Done done);
   std::string UnusedCode(StoreTransaction& t);
   // Inside a write: whether the client id may create one more game now.
   bool MayCreate(StoreTransaction& t, const std::string& createdBy, UtcInstant now);

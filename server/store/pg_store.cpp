@@ -1,6 +1,7 @@
 #include "store/pg_store.h"
 
 #include <charconv>
+#include <memory>
 #include <chrono>
 #include <string_view>
 #include <vector>
@@ -530,7 +531,10 @@ PgStore::PgStore(const std::string& url, std::size_t poolSize)
         } catch (const PgError& e) {
           throw StoreError(e.what());
         }
-      }()) {
+      }()),
+      // Half the pool: the other half is left to the read and write threads.
+      groups_(pool_, pool_.size() / 2,
+              [](PgConnection& conn) { return std::make_unique<PgTransaction>(conn); }) {
   AsStoreError([&] { MigratePgSchema(*pool_.Acquire(), kSchemaSteps); });
 }
 
@@ -554,6 +558,18 @@ void PgStore::Write(const Work& work) {
       work(transaction);
     });
   });
+}
+
+void PgStore::WriteAsync(Work work, Done done) {
+  groups_.Add(std::string(), std::move(work), std::move(done));
+}
+
+void PgStore::WriteGameAsync(std::string gameId, Work work, Done done) {
+  groups_.Add(std::move(gameId), std::move(work), std::move(done));
+}
+
+void PgStore::AwaitWrites() {
+  groups_.AwaitIdle();
 }
 
 bool PgStore::Healthy() {

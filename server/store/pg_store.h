@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "store/pg_group_writer.h"
 #include "store/pg_pool.h"
 #include "store/store.h"
 
@@ -21,6 +22,11 @@ class PgStore final : public Store {
 
   void Read(const Work& work) override;
   void Write(const Work& work) override;
+  // Queued for the group writer: many to one transaction, each answered after its commit.
+  void WriteAsync(Work work, Done done) override;
+  void WriteGameAsync(std::string gameId, Work work, Done done) override;
+  bool WritesNeverWait() const override { return true; }
+  void AwaitWrites() override;
   bool Healthy() override;
   // Every read is a round trip to the database.
   bool ReadsNeverWait() const override { return false; }
@@ -32,6 +38,7 @@ class PgStore final : public Store {
 
  private:
   PgPool pool_;
+  PgGroupWriter groups_;  // after the pool: stops before it
 };
 
 }  // namespace pursuit

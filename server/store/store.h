@@ -160,9 +160,25 @@ class Store {
     }
     done(error);
   }
+  // WriteAsync of a write that changes the rows of game `gameId` only: a store that runs many
+  // writes to a transaction takes each group's games in one order, so that no two groups wait
+  // for each other's games in a circle. This one is WriteAsync.
+  virtual void WriteGameAsync(std::string gameId, Work work, Done done) {
+    static_cast<void>(gameId);
+    WriteAsync(std::move(work), std::move(done));
+  }
   // True when WriteAsync returns without waiting for the database, and so may be called on a
   // thread that serves many connections.
   virtual bool WritesNeverWait() const { return false; }
+  // Returns once every write that WriteAsync took before has called its `done`, for a clean
+  // stop. This one, for a store whose writes all pass one queue, writes nothing behind them.
+  virtual void AwaitWrites() {
+    try {
+      Write([](StoreTransaction&) {});
+    } catch (const StoreError&) {
+      // The store refuses writes (a lost log): those before were answered all the same.
+    }
+  }
 
   // Whether the database answers and takes writes; for the health check.
   virtual bool Healthy() = 0;

@@ -1,0 +1,139 @@
+#include "store/pg_group_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+#include "log/server_metrics.h"
+
+namespace pursuit {
+namespace {
+
+// Enough to share one commit among the reports of many games; small enough that a group's
+// round trips do not keep its first report waiting long.
+constexpr std::size_t kMostInAGroup = 128;
+
+std::exception_ptr AsStoreError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PgError& e) {
+    return std::make_exception_ptr(StoreError(e.what()));
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+// One write of a group behind a savepoint: what it throws undoes it alone and becomes its
+// error, except a lost race or a lost connection, which end the whole group.
+void RunAlone(PgConnection& conn, StoreTransaction& t, const Store::Work& work,
+              std::exception_ptr& error) {
+  conn.Exec("SAVEPOINT one_write");
+  try {
+    work(t);
+    conn.Exec("RELEASE SAVEPOINT one_write");
+  } catch (const PgError& e) {
+    if (e.Retryable() || !conn.Usable())
+      throw;
+    conn.Exec("ROLLBACK TO SAVEPOINT one_write");
+    error = std::make_exception_ptr(StoreError(e.what()));
+  } catch (...) {
+    conn.Exec("ROLLBACK TO SAVEPOINT one_write");
+    error = std::current_exception();
+  }
+}
+
+}  // namespace
+
+PgGroupWriter::PgGroupWriter(PgPool& pool, std::size_t threads, TransactionOn transactionOn)
+    : pool_(pool), transactionOn_(std::move(transactionOn)) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
+    threads_.emplace_back([this] { Run(); });
+}
+
+PgGroupWriter::~PgGroupWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  added_.notify_all();
+  for (std::thread& t : threads_)
+    t.join();
+}
+
+void PgGroupWriter::Add(std::string gameId, Store::Work work, Store::Done done) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({std::move(gameId), std::move(work), std::move(done)});
+  }
+  added_.notify_one();
+}
+
+void PgGroupWriter::AwaitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+}
+
+void PgGroupWriter::Run() {
+  for (;;) {
+    std::vector<Queued> group;
+    {
+      std::unique_lock lock(mutex_);
+      added_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty())
+        return;
+      const auto end =
+          queue_.begin() + static_cast<std::ptrdiff_t>(std::min(queue_.size(), kMostInAGroup));
+      group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
+      queue_.erase(queue_.begin(), end);
+      running_ += group.size();
+    }
+    RunGroup(group);
+    {
+      std::lock_guard lock(mutex_);
+      running_ -= group.size();
+      if (queue_.empty() && running_ == 0)
+        idle_.notify_all();
+    }
+  }
+}
+
+void PgGroupWriter::RunGroup(std::vector<Queued>& group) {
+  // Every group takes its games in one order, so no two groups each hold a game the other
+  // waits for; the writes of one game keep the order they came in.
+  std::stable_sort(group.begin(), group.end(),
+                   [](const Queued& a, const Queued& b) { return a.gameId < b.gameId; });
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<std::exception_ptr> errors(group.size());
+  // All in one go first; when one of them throws, once more with a savepoint for each, so that
+  // it fails alone. A write may run again, as Store::Write says.
+  bool alone = false;
+  for (;;) {
+    try {
+      InTransaction(pool_, PgIsolation::ReadCommitted, [&](PgConnection& conn) {
+        const std::unique_ptr<StoreTransaction> t = transactionOn_(conn);
+        std::fill(errors.begin(), errors.end(), nullptr);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+          if (alone)
+            RunAlone(conn, *t, group[i].work, errors[i]);
+          else
+            group[i].work(*t);
+        }
+      });
+      break;
+    } catch (...) {
+      if (!alone && group.size() > 1) {
+        alone = true;
+        continue;
+      }
+      std::fill(errors.begin(), errors.end(), AsStoreError(std::current_exception()));
+      break;
+    }
+  }
+  Metrics().CountCommit(
+      group.size(),
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  for (std::size_t i = 0; i < group.size(); ++i)
+    group[i].done(errors[i]);
+}
+
+}  // namespace pursuit
