@@ -1,16 +1,68 @@
 // The store on one SQLite file in WAL mode: many readers at once, one writer, a versioned
 // schema, prepared statements only.
+//
+// The parts, each in a file of its own: sqlite_schema (the tables and their migrations),
+// sqlite_statement (one prepared statement), sqlite_connection (one connection, and the log as
+// SQLite checkpoints it), sqlite_transaction (every statement a transaction runs),
+// sqlite_group_commit (the writer and the syncer), sqlite_log_checkpointer (the checkpoints and
+// restarts of the log). This file opens them in order and serves reads.
+//
+// Threads, and what each runs:
+//  - A caller's thread: Read on a reader connection of its own for the read (taken from a pool,
+//    opened when none is free), on a snapshot of its own beside the writer; ReadGame from the
+//    state the writer published, else as Read; Write and WriteAsync queue the write, and Write
+//    waits for its answer.
+//  - The writer: takes every write queued and runs them as one transaction (a group) on the
+//    one writing connection, commits without waiting for the disk, publishes the state of each
+//    game the group changed (PublishedGames), hands the group to the syncer and goes on to the
+//    next; between two groups it starts the log again when that is due.
+//  - The syncer: flushes the log's file once for all the groups committed before, then answers
+//    each of their writes (wakes its caller, or calls its Done and frees it), then frees the
+//    published states those groups replaced.
+//  - The checkpointer: every 100 ms copies the log into the database file on a connection of
+//    its own, as far as no reader still needs it, waiting for no one; when the writer asks, it
+//    prepares a restart of the log instead.
+//
+// Locks and flags:
+//  - SqliteGroupCommit::mutex_ guards the queue, the groups committed and not yet flushed, the
+//    published states replaced, the two stop flags, logLost_ (a flush failed: no write is run
+//    or answered as durable again) and cannotWrite_ (the last groups found the disk full).
+//  - PendingWrite::mutex, one per waiting caller, guards its `done`: the syncer wakes each
+//    caller alone, and a caller returns only after the syncer has let go of its write.
+//  - SqliteLogCheckpointer::mutex_ guards the restart's state (none, wanted, prepared) and its
+//    stop flag.
+//  - readersMutex_ guards the pool of reader connections; PublishedGames locks itself.
+//  - The writing connection, its kept rows (WrittenRows), its count of the log's frames and the
+//    look at the disk's free space are the writer thread's alone, once the constructor is done.
+//
+// No write is answered before its flush. The syncer answers a group only after a flush of the
+// log that began after the group's commit. With synchronous "full" the writing connection runs
+// at NORMAL, so that COMMIT does not wait for the disk, and the syncer's flush is the one FULL
+// would have made inside COMMIT; with "normal" there is none, and a commit survives a crash of
+// the process only. A failed flush sets logLost_ before any answer goes out, and from then on
+// every write is answered with an error without being run, until a restart of the server
+// recovers what the log holds. The state a group publishes is read by polls during its flush: a
+// client always reads its own write, and another may see it a few milliseconds before it is on
+// the disk.
+//
+// When the log starts again from its beginning (SQLite itself does so only after a pass that
+// copied all of it, which under steady writes never happens):
+//  - between two groups, once it holds more than `logLimitBytes` and the checkpointer has
+//    prepared the restart (flushed the database file and copied nearly all of the log); no
+//    checkpoint pass runs between the preparation and the restart, and a reader of an older state
+//    that holds the restart up more than 20 ms puts it off to the next group;
+//  - on a disk with less than 4 MiB free, as soon as it holds more than 256 frames, and the
+//    restart then cuts its file to what the next commit needs;
+//  - at once and unprepared, when the disk had no room for a group, which then runs once more;
+//  - at a clean stop, when the writing connection, closed last, copies all of it into the file
+//    and removes it.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "store/published_games.h"
@@ -18,7 +70,9 @@
 
 namespace pursuit {
 
-class SqliteConnection;
+class SqliteGroupCommit;
+class SqliteLogCheckpointer;
+class SqliteTransaction;
 
 class SqliteStore final : public Store {
  public:
@@ -45,8 +99,6 @@ class SqliteStore final : public Store {
   // In WAL mode a reader works on its own snapshot beside the writer.
   bool ReadsNeverWait() const override { return true; }
 
-  // The schema version this build writes.
-  static constexpr int kSchemaVersion = 4;
   // The log's file grows to about this and then stays so: small enough beside the database on a
   // small disk, and at 10,000 phones (some 45 MB of log a second) still a restart in a second
   // or two rather than one for every few groups.
@@ -55,9 +107,9 @@ class SqliteStore final : public Store {
 
  private:
   void LockAgainstAnotherServer();
-  std::unique_ptr<SqliteConnection> OpenConnection(const std::string& synchronous) const;
-  std::unique_ptr<SqliteConnection> TakeReader();
-  void ReturnReader(std::unique_ptr<SqliteConnection> connection);
+  std::unique_ptr<SqliteTransaction> OpenConnection() const;
+  std::unique_ptr<SqliteTransaction> TakeReader();
+  void ReturnReader(std::unique_ptr<SqliteTransaction> connection);
 
   // A descriptor of this process's own; those declared before the connections are closed after
   // them.
@@ -73,100 +125,16 @@ class SqliteStore final : public Store {
   std::filesystem::path file_;
   std::filesystem::path folder_;
   std::string synchronous_;
-  std::int64_t logLimitBytes_;
-  int logRestartFrames_ = 0;  // the limit in the log's frames, from the page size
-
-  // Writes go through two threads, one after the other: the writer runs every write waiting
-  // into one transaction and commits it without waiting for the disk, then goes on to the next
-  // group while the syncer flushes the log and answers the group's callers. A caller returns only
-  // after that flush, so no answer goes out before its write is durable, and no group waits for
-  // the flush of the one before. A write without a waiting caller (WriteAsync) owns its work and
-  // is answered through `answer` by the syncer, which then frees it.
-  struct PendingWrite {
-    const Work* work = nullptr;
-    std::exception_ptr error;
-    Work owned;
-    Done answer;
-    // Set by the syncer under `mutex`; each waiting caller is woken alone, once.
-    std::mutex mutex;
-    bool done = false;
-    std::condition_variable answered;
-  };
-  void Enqueue(PendingWrite* write);
-  void RunWriter();
-  void RunSyncer();
-  // Waits on `wake` under `lock` until `from` holds writes or `stopping` is set, then moves all of
-  // them into `into`; false when stopping with none left.
-  static bool TakeAll(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
-                      std::vector<PendingWrite*>& from, const bool& stopping,
-                      std::vector<PendingWrite*>& into);
-  // True when a write of the group committed; sets `outOfSpace` when the disk had no room for
-  // the group even after the log was started again.
-  bool RunGroup(const std::vector<PendingWrite*>& group, bool& outOfSpace);
-  // False when a write threw with no savepoints to roll back to: the whole group was undone.
-  bool RunGroupOnce(const std::vector<PendingWrite*>& group, bool savepoints);
-
-  std::unique_ptr<SqliteConnection> writer_;
-  std::mutex writeMutex_;
-  std::condition_variable writesWaiting_;
-  std::condition_variable groupsCommitted_;
-  std::vector<PendingWrite*> queue_;      // waiting for the writer
-  std::vector<PendingWrite*> committed_;  // committed, waiting for the flush
-  // Published states replaced by the committed groups, freed by the syncer.
-  std::vector<std::shared_ptr<const GameState>> replaced_;
-  bool writerStopping_ = false;
-  bool syncerStopping_ = false;
+  // The writing connection, closed after the readers: the last connection to close copies the
+  // whole log into the file and removes it.
+  std::unique_ptr<SqliteTransaction> writer_;
   OwnedFile logFile_;  // the log file, opened by this process to flush it
-  FlushFile flushLog_;
-  // After a failed flush the kernel may have dropped the log's pages while a later flush still
-  // succeeds, and the log holds nothing past a lost page: from then on no write is run or
-  // answered as durable, and the health check fails, until a restart recovers from the log.
-  bool logLost_ = false;
-  // Set while the last groups found no room on the disk, cleared by the next that commits a write;
-  // the health check fails meanwhile, and tries a write itself to learn whether there is room.
-  bool cannotWrite_ = false;
-  std::thread writerThread_;
-  std::thread syncerThread_;
-
   PublishedGames published_;
-
   std::mutex readersMutex_;
-  std::vector<std::unique_ptr<SqliteConnection>> readers_;
-  // Checkpoints the log every period, beside the writer and the readers, and prepares each
-  // restart of the log when the writer asks.
-  void RunCheckpointer(SqliteConnection& connection);
-  bool RestartPrepared();
-  void LogRestarted();
-  void PrepareRestart(SqliteConnection& connection);
-  static constexpr std::chrono::milliseconds kCheckpointPeriod{100};
-  // How long a restart of the log waits for readers of older states.
-  static constexpr std::chrono::milliseconds kLogRestartPatience{20};
-  // Below this much free space on its disk the log is started again as soon as it holds more than
-  // a restart's tail, whatever its limit: a full disk has no room left for the pages that the
-  // checkpoint before a restart adds to the file, so the log could then never give its space
-  // back. The writer looks each time the log has grown by kDiskLookFrames.
-  static constexpr std::int64_t kLowDiskBytes = std::int64_t{4} << 20;
-  static constexpr int kDiskLookFrames = 64;
-  bool DiskLow() const;
-  // The writer's, between two groups: looks at the disk once the log has grown enough since.
-  void LookAtDisk(int frames);
-  bool diskLow_ = false;      // the writer's
-  int framesAtDiskLook_ = 0;  // the writer's
-  static constexpr int kLogFrameHeaderBytes = 24;
-  // A restart is prepared once a pass after a flush had at most this many frames to copy, or
-  // after this many rounds of flushing and copying.
-  static constexpr int kRestartTailFrames = 256;
-  static constexpr int kRestartPreparationRounds = 3;
-  // The writer's page cache: enough for the path index of thousands of players in play.
-  static constexpr int kWriterCacheKiB = 64 * 1024;
-  std::mutex checkpointMutex_;
-  std::condition_variable checkpointWake_;
-  bool stopping_ = false;
-  // Asked for by the writer, prepared by the checkpointer, then run by the writer; no pass runs
-  // between its preparation and its run.
-  enum class Restart { kNone, kWanted, kPrepared };
-  Restart restart_ = Restart::kNone;  // under checkpointMutex_
-  std::thread checkpointer_;
+  std::vector<std::unique_ptr<SqliteTransaction>> readers_;
+  // Stopped in this order: the writer and the syncer, then the checkpointer.
+  std::unique_ptr<SqliteLogCheckpointer> checkpointer_;
+  std::unique_ptr<SqliteGroupCommit> commit_;
 };
 
 }  // namespace pursuit
