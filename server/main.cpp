@@ -190,7 +190,8 @@ int Serve(const ServerConfig& c) {
               count(q, error ? 500 : a.status, began);
               reply(error, std::move(a));
             });
-      });
+      },
+      AddressRanges(c.proxyProtocolFrom));
   const unsigned short port = server.port();
   const std::string address = PublicAddress(c, port);
   WriteClientConfig(
@@ -255,14 +256,18 @@ int Serve(const ServerConfig& c) {
              {{"limitFound", limit.before}, {"limit", limit.now}, {"connections", connections}});
   const std::string url = "https://" + c.listenAddress + ":" + std::to_string(port);
   const std::string database = RedactedDatabaseUrl(c.database);
+  std::string proxies;
+  for (const std::string& p : c.proxyProtocolFrom)
+    proxies += (proxies.empty() ? "; client addresses from the PROXY headers of " : ", ") + p;
   Log().Info("started",
              "listening on " + url + " with " + std::to_string(threads) + " threads; data in " +
-                 c.dataDir.string() + "; database " + database,
+                 c.dataDir.string() + "; database " + database + proxies,
              {{"url", url},
               {"threads", threads},
               {"readThreads", c.readThreads},
               {"writeThreads", c.writeThreads},
               {"pgConnections", pgConnections},
+              {"proxyProtocolFrom", c.proxyProtocolFrom},
               {"dataDir", c.dataDir.string()},
               {"database", database},
               {"staticDir", c.staticDir.string()}});

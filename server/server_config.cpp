@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "http/address_ranges.h"
 #include "store/database_url.h"
 
 namespace pursuit {
@@ -66,6 +67,19 @@ double Number(const json& o, const std::string& where, const char* name, double 
     Fail(where + name + ": expected a number from " + std::to_string(min) + " to " +
          std::to_string(max));
   return v.get<double>();
+}
+
+std::vector<std::string> Texts(const json& o, const std::string& where, const char* name) {
+  const json& v = Member(o, where, name);
+  if (!v.is_array())
+    Fail(where + name + ": expected a list of strings");
+  std::vector<std::string> texts;
+  for (const json& item : v) {
+    if (!item.is_string())
+      Fail(where + name + ": expected a list of strings");
+    texts.push_back(item.get<std::string>());
+  }
+  return texts;
 }
 
 int Whole(const json& o, const std::string& where, const char* name, int min, int max) {
@@ -242,6 +256,7 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
             "readThreads",
             "writeThreads",
             "pgConnections",
+            "proxyProtocolFrom",
             "logFormat",
             "minClientVersion",
             "rules",
@@ -272,6 +287,12 @@ ServerConfig LoadServerConfig(const std::filesystem::path& file, const CommandLi
   c.readThreads = static_cast<unsigned>(Whole(doc, w, "readThreads", 1, 1024));
   c.writeThreads = static_cast<unsigned>(Whole(doc, w, "writeThreads", 1, 4096));
   c.pgConnections = static_cast<unsigned>(Whole(doc, w, "pgConnections", 0, 4096));
+  c.proxyProtocolFrom = Texts(doc, w, "proxyProtocolFrom");
+  try {
+    AddressRanges{c.proxyProtocolFrom};
+  } catch (const std::invalid_argument& e) {
+    Fail(w + "proxyProtocolFrom: " + e.what());
+  }
   c.rules = ReadRules(Member(doc, w, "rules"), f);
   c.tiles = ReadTiles(Member(doc, w, "tiles"), f, base);
   c.rules.minClientVersion = Text(doc, w, "minClientVersion");

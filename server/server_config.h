@@ -43,6 +43,9 @@ struct ServerConfig {
   // PostgreSQL connections, one per transaction running at once; 0: from the cores (see
   // DefaultPgConnections).
   unsigned pgConnections = 0;
+  // The load balancers whose connections open with a PROXY protocol v2 header naming the
+  // client: addresses and CIDR ranges, checked by AddressRanges; empty: none.
+  std::vector<std::string> proxyProtocolFrom;
   std::string logFormat = "text";  // or "json": one object a line, for log collectors
   RuleSettings rules;
   TileSettings tiles;

@@ -21,6 +21,7 @@
 #include "http/api_router.h"
 #include "http/listening_socket.h"
 #include "http/open_connections.h"
+#include "http/proxy_header.h"
 #include "http/request_parsing.h"
 #include "http/server_certificate.h"
 #include "log/server_log.h"
@@ -38,6 +39,8 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 constexpr auto kHandshakeTimeout = 10s;
+// A proxy sends its header at once, with its first packet.
+constexpr auto kProxyHeaderTimeout = 5s;
 constexpr auto kIdleTimeout = 75s;  // longer than any client's poll period
 constexpr auto kWriteTimeout = 30s;
 // After refusing a body that is too large: how long and how much of the rest is still taken in.
@@ -187,6 +190,32 @@ class HeldConnection {
   std::optional<OpenConnections::Ticket> ticket_;
 };
 
+// The client's address from the PROXY header a trusted proxy opens with, or the proxy's own for
+// its health checks; nothing, and the connection is dropped, when no whole header came in time
+// or it is malformed. Exactly the header's bytes are read: the TLS bytes after it stay.
+asio::awaitable<std::optional<std::string>> ReadProxyHeader(beast::tcp_stream& stream,
+                                                            const std::string& peer) {
+  stream.expires_after(kProxyHeaderTimeout);
+  std::vector<unsigned char> bytes;
+  ProxyHeader header = ParseProxyHeader(bytes);
+  beast::error_code ec;
+  while (header.status == ProxyHeader::Status::incomplete) {
+    const std::size_t had = bytes.size();
+    bytes.resize(header.size);
+    co_await asio::async_read(stream, asio::buffer(bytes.data() + had, bytes.size() - had),
+                              asio::redirect_error(asio::use_awaitable, ec));
+    if (ec)
+      break;
+    header = ParseProxyHeader(bytes);
+  }
+  if (header.status == ProxyHeader::Status::complete)
+    co_return header.source.empty() ? peer : header.source;
+  const std::string why = ec ? "no whole header came: " + ec.message() : "malformed header";
+  Log().Error("proxy header", "dropped a connection from proxy " + peer + ": " + why,
+              {{"peer", peer}, {"error", why}});
+  co_return std::nullopt;
+}
+
 // `tls` is the context in use when the connection came: a reload gives later ones another.
 // `stopping`: once set, the request under way is answered with Connection: close and no next
 // one is read.
@@ -194,14 +223,21 @@ asio::awaitable<void> Session(tcp::socket socket, std::shared_ptr<ssl::context> 
                               BlockingPools& pools, OpenConnections& connections,
                               const HttpsServer::Handler& handler,
                               const HttpsServer::Classifier& classify,
-                              const HttpsServer::LaterHandler& later,
+                              const HttpsServer::LaterHandler& later, const AddressRanges& proxies,
                               const std::atomic<bool>& stopping) {
   beast::error_code ec;
-  const std::string peer = socket.remote_endpoint(ec).address().to_string();
+  std::string peer = socket.remote_endpoint(ec).address().to_string();
   beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), *tls);
   HeldConnection held(connections, beast::get_lowest_layer(stream));
-  beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   held.Idle();
+  if (proxies.Contains(peer)) {
+    std::optional<std::string> client =
+        co_await ReadProxyHeader(beast::get_lowest_layer(stream), peer);
+    if (!client)
+      co_return;
+    peer = std::move(*client);
+  }
+  beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   co_await stream.async_handshake(ssl::stream_base::server,
                                   asio::redirect_error(asio::use_awaitable, ec));
   held.Busy();
@@ -287,6 +323,7 @@ struct HttpsServer::Impl {
   Handler handler;
   Classifier classify;
   LaterHandler later;
+  AddressRanges proxies;
   // Made by Run, before any connection is taken; destroyed before `io`, whose work they hold.
   std::optional<BlockingPools> pools;
   std::vector<std::unique_ptr<asio::steady_timer>> timers;
@@ -327,10 +364,10 @@ struct HttpsServer::Impl {
         continue;  // a connection that failed before it was taken
       socket.set_option(tcp::no_delay(true), ec);
       auto executor = socket.get_executor();
-      asio::co_spawn(
-          executor,
-          Session(std::move(socket), tls, *pools, connections, handler, classify, later, stopping),
-          asio::detached);
+      asio::co_spawn(executor,
+                     Session(std::move(socket), tls, *pools, connections, handler, classify, later,
+                             proxies, stopping),
+                     asio::detached);
     }
   }
 
@@ -402,8 +439,9 @@ struct HttpsServer::Impl {
 HttpsServer::HttpsServer(const std::string& address, unsigned short port,
                          const std::filesystem::path& certFile,
                          const std::filesystem::path& keyFile, Handler handler, Classifier classify,
-                         LaterHandler later)
+                         LaterHandler later, AddressRanges proxies)
     : impl_(std::make_unique<Impl>()) {
+  impl_->proxies = std::move(proxies);
   impl_->handler = std::move(handler);
   impl_->classify = std::move(classify);
   impl_->later = std::move(later);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "http/address_ranges.h"
 #include "http/http_exchange.h"
 
 namespace pursuit {
@@ -34,9 +35,13 @@ class HttpsServer {
   // Loads the certificate chain and key (PEM; server_certificate.h) and binds the address;
   // port 0 picks a free one. Throws std::runtime_error with the reason. On SIGHUP it loads the
   // two files again for the connections that come after; open ones keep their certificate.
+  // A peer in `proxies` must open with a PROXY protocol v2 header (proxy_header.h), and the
+  // client's address in it is the request's `peer`; any other peer's header is taken as TLS, and
+  // fails, so that no client names its own address.
   HttpsServer(const std::string& address, unsigned short port,
               const std::filesystem::path& certFile, const std::filesystem::path& keyFile,
-              Handler handler, Classifier classify, LaterHandler later = nullptr);
+              Handler handler, Classifier classify, LaterHandler later = nullptr,
+              AddressRanges proxies = AddressRanges());
   ~HttpsServer();
 
   unsigned short port() const;

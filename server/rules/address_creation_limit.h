@@ -26,7 +26,9 @@ class AddressCreationLimit {
 
   // What an address is counted by: an IPv4 address (also one mapped into IPv6) as it is, an
   // IPv6 address by its first 64 bits, anything else as its text. Empty, counting nothing, for
-  // none and for loopback: a proxy on the same machine shows every player from there.
+  // none and for loopback: a proxy on the same machine that does not name the client (see
+  // proxyProtocolFrom) shows every player from there, and one that does names loopback only
+  // for a client on its own machine.
   static std::string Key(std::string_view address);
   // The addresses remembered now.
   std::size_t Addresses();

@@ -20,7 +20,7 @@ bool WholeAnswer(const std::string& got) {
 
 }  // namespace
 
-RawTlsClient::RawTlsClient(unsigned short port, int timeoutSeconds) {
+RawTlsClient::RawTlsClient(unsigned short port, int timeoutSeconds, const std::string& before) {
   std::signal(SIGPIPE, SIG_IGN);  // a write to a connection the server closed fails, no more
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   const timeval timeout{timeoutSeconds, 0};
@@ -32,8 +32,10 @@ RawTlsClient::RawTlsClient(unsigned short port, int timeoutSeconds) {
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   context_ = SSL_CTX_new(TLS_client_method());
   tls_ = SSL_new(context_);
-  connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-               SSL_set_fd(tls_, fd_) == 1 && SSL_connect(tls_) == 1;
+  connected_ =
+      ::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+      ::send(fd_, before.data(), before.size(), 0) == static_cast<ssize_t>(before.size()) &&
+      SSL_set_fd(tls_, fd_) == 1 && SSL_connect(tls_) == 1;
 }
 
 RawTlsClient::~RawTlsClient() {

@@ -10,8 +10,9 @@ namespace pursuit::testing {
 
 class RawTlsClient {
  public:
-  // Connects and shakes hands; every read and write gives up after `timeoutSeconds`.
-  RawTlsClient(unsigned short port, int timeoutSeconds);
+  // Connects, sends `before` in the clear (a proxy's header) and shakes hands; every read and
+  // write gives up after `timeoutSeconds`.
+  RawTlsClient(unsigned short port, int timeoutSeconds, const std::string& before = "");
   ~RawTlsClient();
   RawTlsClient(const RawTlsClient&) = delete;
   RawTlsClient& operator=(const RawTlsClient&) = delete;

@@ -31,6 +31,7 @@ TEST(ServerConfigTest, TheShippedSettingsLoadAndTheCommandLineWins) {
   EXPECT_TRUE(std::filesystem::exists(shipped.clientConfig));
   EXPECT_EQ(shipped.rules.catchDistance, 15);
   EXPECT_EQ(shipped.rules.minClientVersion, "1.03");
+  EXPECT_TRUE(shipped.proxyProtocolFrom.empty());  // no peer may name another's address
 
   const CommandLine line =
       ParseCommandLine({"--listen", "[::1]:9000", "--data", "/srv/p", "--cert", "/c.pem", "--key",
@@ -90,6 +91,10 @@ TEST(ServerConfigTest, BadArgumentsAndSettingsAreRefusedByName) {
       {"/readThreads", 0, "readThreads"},
       {"/writeThreads", nullptr, "writeThreads"},
       {"/pgConnections", -1, "pgConnections"},
+      {"/proxyProtocolFrom", "10.0.0.1", "proxyProtocolFrom: expected a list"},
+      {"/proxyProtocolFrom", {"10.0.0.1", 7}, "proxyProtocolFrom: expected a list"},
+      {"/proxyProtocolFrom", {"10.0.0.0/40"}, "proxyProtocolFrom: \"10.0.0.0/40\""},
+      {"/proxyProtocolFrom", nullptr, "proxyProtocolFrom: missing"},
       {"/tileServer", 1, "server.json: tileServer: unknown key"},
       {"/sqliteSynchronous", "off", "sqliteSynchronous"},
       {"/logFormat", "xml", "logFormat"},
