@@ -105,12 +105,20 @@ struct Endpoint {
   nlohmann::json client;
 };
 
-// One pursuit-server with a data folder of its own.
+// One pursuit-server with a data folder of its own, on the shipped settings but for the load
+// balancers it takes the PROXY header from.
 struct Instance : Endpoint {
-  Instance(const fs::path& dir, const std::string& database) : Endpoint{dir, {}} {
+  Instance(const fs::path& dir, const std::string& database,
+           const std::vector<std::string>& proxies)
+      : Endpoint{dir, {}} {
     fs::create_directories(dir);
+    nlohmann::json settings = nlohmann::json::parse(std::ifstream(PURSUIT_SERVER_SETTINGS));
+    settings["clientConfig"] = PURSUIT_SHIPPED_CONFIG;
+    settings["proxyProtocolFrom"] = proxies;
+    std::ofstream(dir / "server.json") << settings.dump();
     process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{PURSUIT_SERVER, "--listen", "127.0.0.1:0", "--data", dir.string(),
+        std::vector<std::string>{PURSUIT_SERVER, "--listen", "127.0.0.1:0", "--config",
+                                 (dir / "server.json").string(), "--data", dir.string(),
                                  "--database", database},
         dir / "out.txt", dir / "err.txt");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -214,9 +222,10 @@ struct Balancer : Endpoint {
 
 class InstancesEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    a = std::make_unique<Instance>(dir.path() / "a", schema.url());
-    b = std::make_unique<Instance>(dir.path() / "b", schema.url());
+  // Both instances, taking the PROXY header from `proxies`.
+  void StartInstances(const std::vector<std::string>& proxies) {
+    a = std::make_unique<Instance>(dir.path() / "a", schema.url(), proxies);
+    b = std::make_unique<Instance>(dir.path() / "b", schema.url(), proxies);
     // One bundle that trusts both certificates, for every client configuration.
     std::ofstream(bundle) << ReadFile(a->cert()) << ReadFile(b->cert());
     for (Instance* i : {a.get(), b.get()}) {
@@ -322,6 +331,7 @@ class InstancesEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(InstancesEndToEndTest, AWholeGameAcrossTwoInstancesOneOfThemKilled) {
+  StartInstances({});
   const std::string ca = bundle.string();
   // The lobby, request by request on alternating instances.
   MakeTheGame({a.get(), b.get(), a.get(), b.get(), b.get(), a.get()});
@@ -364,10 +374,13 @@ TEST_F(InstancesEndToEndTest, AWholeGameAcrossTwoInstancesOneOfThemKilled) {
   EXPECT_NE(end.body.find("\"gameWinnerTeam\":\"bountyHunters\""), std::string::npos) << end.body;
 }
 
-// Three players through HAProxy; the instance serving some of them is killed mid-game. Their
+// Three players through HAProxy, which opens every connection with a PROXY header; the
+// instance serving some of them is killed mid-game. Their
 // next requests go through the other, HAProxy's checks take the dead one out, and every
 // position answered before is still there at the end.
 TEST_F(InstancesEndToEndTest, AGameThroughHAProxyGoesOnWhenAnInstanceIsKilled) {
+  // HAProxy passes each client's address; its checks say they are its own (LOCAL).
+  StartInstances({"127.0.0.1"});
   const Balancer front(dir.path() / "haproxy", *a, *b, bundle);
   ASSERT_TRUE(front.Until("a", "UP") && front.Until("b", "UP"))
       << ReadFile(dir.path() / "haproxy" / "err.txt")
@@ -420,6 +433,11 @@ TEST_F(InstancesEndToEndTest, AGameThroughHAProxyGoesOnWhenAnInstanceIsKilled) {
             answered.Rows());
   EXPECT_GT(db.Exec("SELECT count(*) FROM trace_points WHERE game_id = '" + gameId + "'").Int(0, 0),
             answered.Rows());
+  // HAProxy's headers, its checks' among them, were all taken.
+  const Instance& alive = killB ? *a : *b;
+  EXPECT_EQ(ReadFile(alive.data / "err.txt").find("dropped a connection from proxy"),
+            std::string::npos)
+      << ReadFile(alive.data / "err.txt");
 }
 
 }  // namespace
