@@ -9,9 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "game/catch_attempt.h"
+#include "game/game_over_panel.h"
 #include "game/item_controller.h"
-#include "game/marker_index.h"
+#include "game/item_markers.h"
+#include "game/map_markers.h"
 #include "game/player_controller.h"
+#include "game/player_markers.h"
 #include "menu/session.h"
 #include "platform/component.h"
 #include "platform/frame_task.h"
@@ -31,16 +35,12 @@ namespace pursuit {
 
 class BorderScript;
 class DisapperingText;
-class MapView;
 
 class ClientScript : public Component {
  public:
-  static constexpr const char* kPlayerTemplate = "Player";
-  static constexpr const char* kPoisonTemplate = "Poison";
-  static constexpr const char* kTraceTemplate = "Trace";
-  static constexpr const char* kGhostSprite = "Sprites/ghost";
-  static constexpr float kGameOverNewsSeconds = 600;
-  static constexpr double kTryCatchTimeout = 4;
+  static constexpr const char* kPlayerTemplate = kPlayerMarkerTemplate;
+  static constexpr const char* kPoisonTemplate = kPoisonMarkerTemplate;
+  static constexpr const char* kTraceTemplate = kTraceLineTemplate;
 
   // Configured with the scene.
   Handle<MapView> map;          // on the scene object "Map"
@@ -96,12 +96,12 @@ class ClientScript : public Component {
 
   Vec2 LastLocation() const;
   LocationFix LastPosition() const;
-  // The colour of a table index. An index outside the table wraps round it (modulo its size),
-  // so a ninth player or a stray index still gets a distinct hunter colour, never the Outlaw's
-  // black and never a crash.
-  Color PlayerColor(std::int32_t colorIndex) const;
+  // `playerColors` by index, wrapping round it (TableColor).
+  Color PlayerColor(std::int32_t colorIndex) const { return TableColor(playerColors, colorIndex); }
   // A player's colour on the map and on its path: the table's for a hunter, black for the Outlaw.
-  Color MarkerColor(const Player& player) const;
+  Color MarkerColor(const Player& player) const {
+    return pursuit::MarkerColor(playerColors, player);
+  }
 
  protected:
   void Awake() override;
@@ -111,17 +111,34 @@ class ClientScript : public Component {
  private:
   // The engine's cross-scene state.
   Session& session() const { return Session::Of(engine()); }
-  MapView* Map() const;
-  GameObject* MapWorld() const;
-  Vec3 WorldPosition(float latitude, float longitude) const;
+  GameMap Map() const { return {engine().resources(), mapWorld, map}; }
   void Vibrate();
+  void ShowNews(const std::string& text, float seconds);
   void ShowTryCatchAnswer(const HttpResponse& response);
   void LoadMenu();
 
+  // The steps of one game-state answer, in order. Each that lacks a value it needs answers
+  // false (or nothing): the answer stops there, and what was done stays done.
+  struct AnswerClock {
+    double elapsed;  // seconds since the game started, taken once per answer
+    std::int32_t headStart;
+    const Player* me;  // the local player in the answer, if listed
+  };
+  bool BeginAnswer(const std::optional<GameData>& gameData);
+  void CentreTheMap(const GameData& gameData);
+  std::optional<AnswerClock> ReadTheClock(const GameData& gameData);
+  void ShowCountdownNews(const AnswerClock& clock);
+  void WarnAtTheEdge(const Player* me);
+  bool SyncMarkers(const GameData& gameData, const AnswerClock& clock,
+                   const std::vector<PlayerController*>& markerOf);
+  void ApplyReveal(PlayerController& marker, const Player& player, Vec3 at,
+                   const AnswerClock& clock, double revealPeriod);
+  void DetectTheEnd(const GameData& gameData);
+
   std::thread::id mainThread_;
   // Markers by id across answers (rebuilt when `players` or `items` changed).
-  MarkerIndex<PlayerController, &PlayerController::id> playerIndex_;
-  MarkerIndex<ItemController, &ItemController::itemId> itemIndex_;
+  PlayerMarkerIndex playerIndex_;
+  ItemMarkerIndex itemIndex_;
 };
 
 }  // namespace pursuit

@@ -276,6 +276,62 @@ TEST_F(ClientScriptTest, MissingParametersStopTheAnswerAfterTheClock) {
   EXPECT_TRUE(h.log().Contains("gameData was null"));
 }
 
+// Each answer below lacks one value: its handling stops where that value is needed, keeps what
+// it did before, and leaves `running` set, so the next whole answer warns once and goes on.
+TEST_F(ClientScriptTest, AnAnswerStopsAtItsFirstMissingValueAndTheNextOneGoesOn) {
+  LoadGame([](ClientScript& c) { c.interval = 1000; });
+  ASSERT_TRUE(Settle());
+  struct Case {
+    const char* what;
+    const char* parameters;
+    bool clockReadable;
+    bool news;            // the head start's message
+    std::size_t markers;  // made before the stop
+  };
+  const Case cases[] = {
+      {"unreadable start", kParameters, false, false, 0},
+      {"no head start", R"({"paramRevealTime":"60"})", true, false, 0},
+      {"no reveal period", R"({"paramHeadStart":"120"})", true, true, 1},
+  };
+  const std::string two = PlayerJson(kMe, "Me", 0, 55, 12) + "," + PlayerJson("o", "O", 1, 55, 12);
+  Session& session = Session::Of(h.engine());
+  auto warnings = [&] {
+    return std::count_if(h.log().Entries().begin(), h.log().Entries().end(), [](const auto& e) {
+      return e.text == "Two UpdatePlayers are running???";
+    });
+  };
+  for (const Case& c : cases) {
+    for (PlayerController* m : client->players)
+      m->gameObject().Destroy();
+    client->players.clear();
+    client->newsText->Clear();
+    h.Frame();
+    session.parameters = DecodeAnswer<StringMap>(c.parameters).value;
+    session.startTime = kEarliestDateTime;
+    MapView* map = h.engine().Find("Map")->GetComponent<MapView>();
+    map->SetCenterLatitudeLongitude(0, 0);
+    session.mapNeedsCentering = true;
+    std::string answer = Game(100, two);
+    if (!c.clockReadable)
+      answer.replace(answer.find("\"gameStarted\":\"") + 15, 1, "x");
+    client->UpdatePlayers(DecodeAnswer<GameData>(answer).value);
+    EXPECT_TRUE(client->running) << c.what;
+    EXPECT_FLOAT_EQ(static_cast<float>(map->centerLatitude()), 55) << c.what;
+    EXPECT_EQ(session.startTime != kEarliestDateTime, c.clockReadable) << c.what;
+    EXPECT_EQ(client->players.size(), c.markers) << c.what;
+    EXPECT_EQ(LabelText("newsText").starts_with("Bounty Hunters stand still"), c.news) << c.what;
+
+    session.parameters = DecodeAnswer<StringMap>(kParameters).value;
+    const auto before = warnings();
+    client->UpdatePlayers(DecodeAnswer<GameData>(Game(201, two)).value);
+    EXPECT_EQ(warnings(), before + 1) << c.what;
+    EXPECT_FALSE(client->running) << c.what;
+    EXPECT_EQ(client->players.size(), 2u) << c.what;
+    client->UpdatePlayers(DecodeAnswer<GameData>(Game(202, two)).value);
+    EXPECT_EQ(warnings(), before + 1) << c.what;
+  }
+}
+
 TEST_F(ClientScriptTest, CatchAttemptGoesToTheCatchHostAndShowsTheAnswer) {
   EXPECT_EQ(config.TryCatchUrlTemplate(),
             "https://" + config.catchHost + "/api/TryCatch?id={0}&gameId={1}");
