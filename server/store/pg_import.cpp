@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "store/packed_path.h"
 #include "store/sqlite_store.h"
+#include "store/table_columns.h"
 
 namespace pursuit {
 namespace {
@@ -25,9 +27,12 @@ struct Table {
   std::set<std::string> packedPathColumns = {};
 };
 const Table kTables[] = {
-    {"games", "created_at, id"}, {"players", "join_order", {"path_tail", "path_chunk"}},
-    {"trace_points", nullptr},   {"items", "rowid"},
-    {"pings", "rowid"},          {"stats", "rowid"}};
+    {"games", "created_at, id"},
+    {"players", "join_order", {std::begin(kPackedPathColumns), std::end(kPackedPathColumns)}},
+    {"trace_points", nullptr},
+    {"items", "rowid"},
+    {"pings", "rowid"},
+    {"stats", "rowid"}};
 
 const PgStatement kColumnsOf{"import_columns_of",
                              "SELECT column_name FROM information_schema.columns"
@@ -56,6 +61,9 @@ std::string ExactText(double value) {
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, end);
+}
+std::string ExactText(UtcInstant time) {
+  return std::to_string(time.time_since_epoch().count());
 }
 
 // A value as PostgreSQL reads it back exactly.
@@ -92,12 +100,12 @@ std::optional<std::int64_t> OptionalInt(sqlite3_stmt* s, int column) {
 }
 
 std::int64_t CopyPaths(sqlite3* db, PgConnection& pg) {
-  const PgStatement insert{"import_insert_trace_point",
-                           "INSERT INTO trace_points(game_id,player_id,x,y,latitude,longitude,time)"
-                           " VALUES($1,$2,$3,$4,$5,$6,$7)"};
+  const std::string insertSql =
+      InsertSql<TracePointColumns>(Placeholders::kNumbered, {"game_id", "player_id"});
+  const PgStatement insert{"import_insert_trace_point", insertSql.c_str()};
   auto players =
       Prepare(db, "SELECT game_id,player_id,path_tail,path_chunk FROM players ORDER BY join_order");
-  auto chunk = Prepare(db, "SELECT points,previous FROM path_chunks WHERE chunk_id=?");
+  auto chunk = Prepare(db, kReadPathChunkSql);
   std::int64_t copied = 0;
   for (int rc; (rc = sqlite3_step(players.get())) != SQLITE_DONE;) {
     if (rc != SQLITE_ROW)
@@ -113,8 +121,10 @@ std::int64_t CopyPaths(sqlite3* db, PgConnection& pg) {
           return PathChunk{Blob(chunk.get(), 0), OptionalInt(chunk.get(), 1)};
         });
     for (const TracePoint& p : path) {
-      pg.Run(insert, {gameId, playerId, ExactText(p.x), ExactText(p.y), ExactText(p.latitude),
-                      ExactText(p.longitude), std::to_string(p.time.time_since_epoch().count())});
+      std::vector<PgParam> values = {gameId, playerId};
+      BindColumns<TracePointColumns>(
+          p, [&](const auto& value) { values.push_back(ExactText(value)); });
+      pg.Run(insert, values);
       ++copied;
     }
   }

@@ -1,12 +1,16 @@
 #include "store/pg_store.h"
 
 #include <charconv>
-#include <memory>
 #include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/pg_schema.h"
+#include "store/table_columns.h"
 
 namespace pursuit {
 namespace {
@@ -66,32 +70,31 @@ CREATE TABLE stats(
 )sql",
 };
 
-#define PURSUIT_GAME_COLUMNS                                                         \
-  "SELECT id,code,status,created_by,created_by_name,created_at,started_at,ended_at," \
-  "parameters,reveal_time,max_game_time,radius,max_players,head_start,center_lat,"   \
-  "center_long,center_x,center_y,winner_team,winner_player,following_game_id FROM games"
-#define PURSUIT_PLAYER_COLUMNS                                                          \
-  "SELECT game_id,player_id,player_name,color_index,join_order,is_outlaw,joined_at,"    \
-  "reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,speed_dir_x," \
-  "speed_dir_y,out_of_bounds_since,dead_at,trace_length FROM players"
-#define PURSUIT_ITEM_COLUMNS                                                                   \
-  "SELECT item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,longitude,x,y FROM " \
-  "items"
+// A statement whose SQL is made from the tables' columns at start.
+class ColumnsStatement {
+ public:
+  ColumnsStatement(const char* name, std::string sql)
+      : sql_(std::move(sql)), statement_{name, sql_.c_str()} {}
+  ColumnsStatement(const ColumnsStatement&) = delete;
+  ColumnsStatement& operator=(const ColumnsStatement&) = delete;
+  operator const PgStatement&() const { return statement_; }
 
-const PgStatement kFindGame{"find_game", PURSUIT_GAME_COLUMNS " WHERE id=$1"};
-const PgStatement kLockGame{"lock_game", PURSUIT_GAME_COLUMNS " WHERE id=$1 FOR UPDATE"};
-const PgStatement kFindGameByCode{"find_game_by_code",
-                                  PURSUIT_GAME_COLUMNS " WHERE code=$1 AND status<2"};
-const PgStatement kInsertGame{
-    "insert_game",
-    "INSERT INTO games(id,code,status,created_by,created_by_name,created_at,started_at,"
-    "ended_at,parameters,reveal_time,max_game_time,radius,max_players,head_start,"
-    "center_lat,center_long,center_x,center_y,winner_team,winner_player,following_game_id)"
-    " VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21)"};
-const PgStatement kUpdateGame{
-    "update_game",
-    "UPDATE games SET status=$1,started_at=$2,ended_at=$3,winner_team=$4,winner_player=$5,"
-    "following_game_id=$6 WHERE id=$7"};
+ private:
+  std::string sql_;
+  PgStatement statement_;
+};
+
+constexpr Placeholders kNumbered = Placeholders::kNumbered;
+const std::string kSelectGame = SelectColumnsSql<GameColumns>();
+const std::string kSelectPlayer = SelectColumnsSql<PlayerColumns>();
+const std::string kSelectItem = SelectColumnsSql<ItemColumns>();
+
+const ColumnsStatement kFindGame{"find_game", kSelectGame + " WHERE id=$1"};
+const ColumnsStatement kLockGame{"lock_game", kSelectGame + " WHERE id=$1 FOR UPDATE"};
+const ColumnsStatement kFindGameByCode{"find_game_by_code",
+                                       kSelectGame + " WHERE code=$1 AND status<2"};
+const ColumnsStatement kInsertGame{"insert_game", InsertSql<GameColumns>(kNumbered)};
+const ColumnsStatement kUpdateGame{"update_game", UpdateSql<GameColumns>(kNumbered, {"id"})};
 // Creations by one creator wait for each other from here to their commit, so each counts the
 // others' games (the key is a hash: two creators that share one wait for each other too).
 const PgStatement kLockCreator{"lock_creator",
@@ -99,45 +102,34 @@ const PgStatement kLockCreator{"lock_creator",
 const PgStatement kCountGamesCreated{
     "count_games_created", "SELECT count(*) FROM games WHERE created_by=$1 AND created_at>=$2"};
 const PgStatement kCountGames{"count_games", kCountGamesSql};
-const PgStatement kListLobbyGames{
-    "list_lobby_games", PURSUIT_GAME_COLUMNS
-    " WHERE status=0 AND center_x BETWEEN $1 AND $2 AND center_y BETWEEN $3 AND $4"
-    " AND created_at>=$5 ORDER BY created_at, id"};
+const ColumnsStatement kListLobbyGames{
+    "list_lobby_games",
+    kSelectGame +
+        " WHERE status=0 AND center_x BETWEEN $1 AND $2 AND center_y BETWEEN $3 AND $4"
+        " AND created_at>=$5 ORDER BY created_at, id"};
 const PgStatement kListPlayAreas{"list_play_areas",
                                  "SELECT center_lat, center_long, radius FROM games"
                                  " WHERE status=1 OR (status=0 AND created_at>=$1)"};
 
-const PgStatement kListPlayers{"list_players",
-                               PURSUIT_PLAYER_COLUMNS " WHERE game_id=$1 ORDER BY join_order"};
-const PgStatement kFindPlayer{"find_player",
-                              PURSUIT_PLAYER_COLUMNS " WHERE game_id=$1 AND player_id=$2"};
+const ColumnsStatement kListPlayers{"list_players",
+                                    kSelectPlayer + " WHERE game_id=$1 ORDER BY join_order"};
+const ColumnsStatement kFindPlayer{"find_player",
+                                   kSelectPlayer + " WHERE game_id=$1 AND player_id=$2"};
 const PgStatement kNextJoinOrder{"next_join_order", "SELECT nextval('join_order_seq')"};
-const PgStatement kInsertPlayer{
-    "insert_player",
-    "INSERT INTO players(game_id,player_id,player_name,color_index,join_order,is_outlaw,"
-    "joined_at,reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,"
-    "speed_dir_x,speed_dir_y,out_of_bounds_since,dead_at,trace_length)"
-    " VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20)"};
-const PgStatement kUpdatePlayer{
-    "update_player",
-    "UPDATE players SET color_index=$1,is_outlaw=$2,joined_at=$3,reported_at=$4,x=$5,y=$6,"
-    "latitude=$7,longitude=$8,speed=$9,direction=$10,speed_dir_calc_time=$11,speed_dir_x=$12,"
-    "speed_dir_y=$13,out_of_bounds_since=$14,dead_at=$15,trace_length=$16"
-    " WHERE game_id=$17 AND player_id=$18"};
+const ColumnsStatement kInsertPlayer{"insert_player", InsertSql<PlayerColumns>(kNumbered)};
+const ColumnsStatement kUpdatePlayer{"update_player",
+                                     UpdateSql<PlayerColumns>(kNumbered, {"game_id", "player_id"})};
 const PgStatement kDeletePlayer{"delete_player",
                                 "DELETE FROM players WHERE game_id=$1 AND player_id=$2"};
 const PgStatement kLatestJoinedGame{
     "latest_joined_game",
     "SELECT game_id FROM players WHERE player_id=$1 ORDER BY join_order DESC LIMIT 1"};
 
-const PgStatement kAppendTrace{
-    "append_trace",
-    "INSERT INTO trace_points(game_id,player_id,x,y,latitude,longitude,time)"
-    " VALUES($1,$2,$3,$4,$5,$6,$7)"};
-const PgStatement kListTrace{
-    "list_trace",
-    "SELECT x,y,latitude,longitude,time FROM trace_points WHERE game_id=$1 AND player_id=$2"
-    " ORDER BY time, seq"};
+const ColumnsStatement kAppendTrace{
+    "append_trace", InsertSql<TracePointColumns>(kNumbered, {"game_id", "player_id"})};
+const ColumnsStatement kListTrace{"list_trace",
+                                  SelectColumnsSql<TracePointColumns>() +
+                                      " WHERE game_id=$1 AND player_id=$2 ORDER BY time, seq"};
 // The old games, locked first: a write that holds one of them (a late ping) commits before the
 // deletion looks at their rows, and one that comes later finds no game.
 const PgStatement kLockOldGames{"lock_old_games",
@@ -155,46 +147,25 @@ const PgStatement kDeleteGames{
     " k AS (DELETE FROM pings WHERE game_id IN (SELECT id FROM old))"
     " DELETE FROM games WHERE id IN (SELECT id FROM old)"};
 
-const PgStatement kInsertItem{
-    "insert_item",
-    "INSERT INTO items(item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,"
-    "longitude,x,y) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)"};
-const PgStatement kListItems{"list_items",
-                             PURSUIT_ITEM_COLUMNS " WHERE game_id=$1 ORDER BY due_at, item_id"};
-const PgStatement kListActivatedItems{
+const ColumnsStatement kInsertItem{"insert_item", InsertSql<ItemColumns>(kNumbered)};
+const ColumnsStatement kListItems{"list_items",
+                                  kSelectItem + " WHERE game_id=$1 ORDER BY due_at, item_id"};
+const ColumnsStatement kListActivatedItems{
     "list_activated_items",
-    PURSUIT_ITEM_COLUMNS " WHERE game_id=$1 AND activated_at IS NOT NULL ORDER BY due_at, item_id"};
-const PgStatement kFindItem{"find_item", PURSUIT_ITEM_COLUMNS " WHERE item_id=$1"};
-const PgStatement kUpdateItem{
-    "update_item",
-    "UPDATE items SET activated_at=$1,latitude=$2,longitude=$3,x=$4,y=$5 WHERE item_id=$6"};
+    kSelectItem + " WHERE game_id=$1 AND activated_at IS NOT NULL ORDER BY due_at, item_id"};
+const ColumnsStatement kFindItem{"find_item", kSelectItem + " WHERE item_id=$1"};
+const ColumnsStatement kUpdateItem{"update_item", UpdateSql<ItemColumns>(kNumbered, {"item_id"})};
 
-const PgStatement kInsertPing{"insert_ping",
-                              "INSERT INTO pings(ping_id,game_id,player_id,ping_type,x,y,created)"
-                              " VALUES($1,$2,$3,$4,$5,$6,$7)"};
-const PgStatement kListPings{"list_pings",
-                             "SELECT ping_id,game_id,player_id,ping_type,x,y,created FROM pings"
-                             " WHERE game_id=$1 AND created>=$2 ORDER BY created, ping_id"};
+const ColumnsStatement kInsertPing{"insert_ping", InsertSql<PingColumns>(kNumbered)};
+const ColumnsStatement kListPings{
+    "list_pings", SelectColumnsSql<PingColumns>() +
+                      " WHERE game_id=$1 AND created>=$2 ORDER BY created, ping_id"};
 
-const PgStatement kGetStats{
-    "get_stats",
-    "SELECT played_bounty_hunter,played_outlaw,won_bounty_hunter,won_outlaw,meters_traveled"
-    " FROM stats WHERE player_id=$1"};
-const PgStatement kAddStats{
-    "add_stats",
-    "INSERT INTO stats AS s(player_id,played_bounty_hunter,played_outlaw,won_bounty_hunter,"
-    "won_outlaw,meters_traveled) VALUES($1,$2,$3,$4,$5,$6) ON CONFLICT(player_id) DO UPDATE SET"
-    " played_bounty_hunter=s.played_bounty_hunter+excluded.played_bounty_hunter,"
-    " played_outlaw=s.played_outlaw+excluded.played_outlaw,"
-    " won_bounty_hunter=s.won_bounty_hunter+excluded.won_bounty_hunter,"
-    " won_outlaw=s.won_outlaw+excluded.won_outlaw,"
-    " meters_traveled=s.meters_traveled+excluded.meters_traveled"};
+const ColumnsStatement kGetStats{"get_stats",
+                                 SelectColumnsSql<StatsColumns>() + " WHERE player_id=$1"};
+const ColumnsStatement kAddStats{"add_stats", AddStatsSql(kNumbered)};
 
 const PgStatement kHealth{"health", "SELECT 1"};
-
-#undef PURSUIT_GAME_COLUMNS
-#undef PURSUIT_PLAYER_COLUMNS
-#undef PURSUIT_ITEM_COLUMNS
 
 // Parameters as the text PostgreSQL parses; doubles in the shortest form that reads back the
 // same, so nothing is lost on the way.
@@ -242,6 +213,15 @@ class Row {
     }
     return Time();
   }
+  // Into a record's member, for ReadColumns.
+  void operator()(std::string& v) { v = Text(); }
+  void operator()(double& v) { v = Real(); }
+  void operator()(std::int64_t& v) { v = Int(); }
+  void operator()(std::int32_t& v) { v = Int32(); }
+  void operator()(bool& v) { v = Bool(); }
+  void operator()(GameStatus& v) { v = static_cast<GameStatus>(Int32()); }
+  void operator()(UtcInstant& v) { v = Time(); }
+  void operator()(std::optional<UtcInstant>& v) { v = OptionalTime(); }
 
  private:
   const PgResult& r_;
@@ -249,70 +229,30 @@ class Row {
   int next_ = 0;
 };
 
-GameRow ReadGame(Row r) {
-  GameRow g;
-  g.id = r.Text();
-  g.code = r.Text();
-  g.status = static_cast<GameStatus>(r.Int32());
-  g.createdBy = r.Text();
-  g.createdByName = r.Text();
-  g.createdAt = r.Time();
-  g.startedAt = r.OptionalTime();
-  g.endedAt = r.OptionalTime();
-  g.parameters = r.Text();
-  g.settings.revealTime = r.Real();
-  g.settings.maxGameTime = r.Real();
-  g.settings.radius = r.Int32();
-  g.settings.maxPlayers = r.Int32();
-  g.settings.headStart = r.Int32();
-  g.settings.centerLat = r.Real();
-  g.settings.centerLong = r.Real();
-  g.settings.centerX = r.Real();
-  g.settings.centerY = r.Real();
-  g.winnerTeam = r.Text();
-  g.winnerPlayer = r.Text();
-  g.followingGameId = r.Text();
-  return g;
+template <typename Table, typename Record>
+Record ReadRow(Row r) {
+  return ReadColumns<Table, Record>(r);
+}
+constexpr auto ReadGame = ReadRow<GameColumns, GameRow>;
+constexpr auto ReadPlayer = ReadRow<PlayerColumns, PlayerRow>;
+constexpr auto ReadItem = ReadRow<ItemColumns, ItemRow>;
+
+// The parameters of InsertSql: `before`, then each column of the row.
+template <typename Table, typename Record>
+std::vector<PgParam> InsertParams(const Record& row, std::initializer_list<PgParam> before = {}) {
+  std::vector<PgParam> params(before);
+  BindColumns<Table>(row, [&](const auto& value) { params.push_back(P(value)); });
+  return params;
 }
 
-PlayerRow ReadPlayer(Row r) {
-  PlayerRow p;
-  p.gameId = r.Text();
-  p.playerId = r.Text();
-  p.playerName = r.Text();
-  p.colorIndex = r.Int32();
-  p.joinOrder = r.Int();
-  p.isOutlaw = r.Bool();
-  p.joinedAt = r.Time();
-  p.reportedAt = r.OptionalTime();
-  p.x = r.Real();
-  p.y = r.Real();
-  p.latitude = r.Real();
-  p.longitude = r.Real();
-  p.speed = r.Real();
-  p.direction = r.Real();
-  p.speedDirCalcTime = r.OptionalTime();
-  p.speedDirX = r.Real();
-  p.speedDirY = r.Real();
-  p.outOfBoundsSince = r.OptionalTime();
-  p.deadAt = r.OptionalTime();
-  p.traceLength = r.Real();
-  return p;
-}
-
-ItemRow ReadItem(Row r) {
-  ItemRow i;
-  i.itemId = r.Text();
-  i.gameId = r.Text();
-  i.ownerId = r.Text();
-  i.itemType = r.Int32();
-  i.dueAt = r.Time();
-  i.activatedAt = r.OptionalTime();
-  i.latitude = r.Real();
-  i.longitude = r.Real();
-  i.x = r.Real();
-  i.y = r.Real();
-  return i;
+// The parameters of UpdateSql: the columns the UPDATE writes, then `keys`.
+template <typename Table, typename Record>
+std::vector<PgParam> UpdateParams(const Record& row, std::initializer_list<PgParam> keys) {
+  std::vector<PgParam> params;
+  BindColumns<Table>(
+      row, [&](const auto& value) { params.push_back(P(value)); }, true);
+  params.insert(params.end(), keys);
+  return params;
 }
 
 template <typename Record, typename Read>
@@ -331,22 +271,6 @@ std::optional<Record> First(const PgResult& result, Read read) {
   return read(Row(result, 0));
 }
 
-std::vector<PgParam> PlayerState(const PlayerRow& p) {
-  return {P(p.reportedAt),
-          P(p.x),
-          P(p.y),
-          P(p.latitude),
-          P(p.longitude),
-          P(p.speed),
-          P(p.direction),
-          P(p.speedDirCalcTime),
-          P(p.speedDirX),
-          P(p.speedDirY),
-          P(p.outOfBoundsSince),
-          P(p.deadAt),
-          P(p.traceLength)};
-}
-
 class PgTransaction final : public StoreTransaction {
  public:
   explicit PgTransaction(PgConnection& conn) : c_(conn) {}
@@ -361,15 +285,8 @@ class PgTransaction final : public StoreTransaction {
     return First<GameRow>(c_.Run(kFindGameByCode, {P(code)}), ReadGame);
   }
   void InsertGame(const GameRow& g) override {
-    const GameSettings& s = g.settings;
     try {
-      c_.Run(kInsertGame, {P(g.id),         P(g.code),          P(g.status),
-                           P(g.createdBy),  P(g.createdByName), P(g.createdAt),
-                           P(g.startedAt),  P(g.endedAt),       P(g.parameters),
-                           P(s.revealTime), P(s.maxGameTime),   P(s.radius),
-                           P(s.maxPlayers), P(s.headStart),     P(s.centerLat),
-                           P(s.centerLong), P(s.centerX),       P(s.centerY),
-                           P(g.winnerTeam), P(g.winnerPlayer),  P(g.followingGameId)});
+      c_.Run(kInsertGame, InsertParams<GameColumns>(g));
     } catch (const PgError& e) {
       // Another creation took the same code after this one found it free: a lost race, run
       // again with a new code.
@@ -379,8 +296,7 @@ class PgTransaction final : public StoreTransaction {
     }
   }
   void UpdateGame(const GameRow& g) override {
-    c_.Run(kUpdateGame, {P(g.status), P(g.startedAt), P(g.endedAt), P(g.winnerTeam),
-                         P(g.winnerPlayer), P(g.followingGameId), P(g.id)});
+    c_.Run(kUpdateGame, UpdateParams<GameColumns>(g, {P(g.id)}));
   }
   int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
     c_.Run(kLockCreator, {P(createdBy)});
@@ -409,19 +325,10 @@ class PgTransaction final : public StoreTransaction {
   }
   std::int64_t NextJoinOrder() override { return c_.Run(kNextJoinOrder).Int(0, 0); }
   void InsertPlayer(const PlayerRow& p) override {
-    std::vector<PgParam> params = {P(p.gameId),    P(p.playerId), P(p.playerName), P(p.colorIndex),
-                                   P(p.joinOrder), P(p.isOutlaw), P(p.joinedAt)};
-    for (PgParam& v : PlayerState(p))
-      params.push_back(std::move(v));
-    c_.Run(kInsertPlayer, params);
+    c_.Run(kInsertPlayer, InsertParams<PlayerColumns>(p));
   }
   void UpdatePlayer(const PlayerRow& p) override {
-    std::vector<PgParam> params = {P(p.colorIndex), P(p.isOutlaw), P(p.joinedAt)};
-    for (PgParam& v : PlayerState(p))
-      params.push_back(std::move(v));
-    params.push_back(P(p.gameId));
-    params.push_back(P(p.playerId));
-    c_.Run(kUpdatePlayer, params);
+    c_.Run(kUpdatePlayer, UpdateParams<PlayerColumns>(p, {P(p.gameId), P(p.playerId)}));
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
     c_.Run(kDeletePlayer, {P(gameId), P(playerId)});
@@ -435,29 +342,18 @@ class PgTransaction final : public StoreTransaction {
 
   void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                         const TracePoint& p) override {
-    c_.Run(kAppendTrace,
-           {P(gameId), P(playerId), P(p.x), P(p.y), P(p.latitude), P(p.longitude), P(p.time)});
+    c_.Run(kAppendTrace, InsertParams<TracePointColumns>(p, {P(gameId), P(playerId)}));
   }
   std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) override {
-    return All<TracePoint>(c_.Run(kListTrace, {P(gameId), P(playerId)}), [](Row r) {
-      TracePoint t;
-      t.x = r.Real();
-      t.y = r.Real();
-      t.latitude = r.Real();
-      t.longitude = r.Real();
-      t.time = r.Time();
-      return t;
-    });
+    return All<TracePoint>(c_.Run(kListTrace, {P(gameId), P(playerId)}),
+                           ReadRow<TracePointColumns, TracePoint>);
   }
   std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override {
     c_.Run(kLockOldGames, {P(endedBefore), P(lobbiesCreatedBefore)});
     return c_.Run(kDeleteGames, {P(endedBefore), P(lobbiesCreatedBefore)}).Affected();
   }
 
-  void InsertItem(const ItemRow& i) override {
-    c_.Run(kInsertItem, {P(i.itemId), P(i.gameId), P(i.ownerId), P(i.itemType), P(i.dueAt),
-                         P(i.activatedAt), P(i.latitude), P(i.longitude), P(i.x), P(i.y)});
-  }
+  void InsertItem(const ItemRow& i) override { c_.Run(kInsertItem, InsertParams<ItemColumns>(i)); }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
     return All<ItemRow>(c_.Run(kListItems, {P(gameId)}), ReadItem);
   }
@@ -468,44 +364,22 @@ class PgTransaction final : public StoreTransaction {
     return First<ItemRow>(c_.Run(kFindItem, {P(itemId)}), ReadItem);
   }
   void UpdateItem(const ItemRow& i) override {
-    c_.Run(kUpdateItem,
-           {P(i.activatedAt), P(i.latitude), P(i.longitude), P(i.x), P(i.y), P(i.itemId)});
+    c_.Run(kUpdateItem, UpdateParams<ItemColumns>(i, {P(i.itemId)}));
   }
 
-  void InsertPing(const PingRow& p) override {
-    c_.Run(kInsertPing,
-           {P(p.pingId), P(p.gameId), P(p.playerId), P(p.pingType), P(p.x), P(p.y), P(p.created)});
-  }
+  void InsertPing(const PingRow& p) override { c_.Run(kInsertPing, InsertParams<PingColumns>(p)); }
   std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) override {
-    return All<PingRow>(c_.Run(kListPings, {P(gameId), P(since)}), [](Row r) {
-      PingRow p;
-      p.pingId = r.Text();
-      p.gameId = r.Text();
-      p.playerId = r.Text();
-      p.pingType = r.Int32();
-      p.x = r.Real();
-      p.y = r.Real();
-      p.created = r.Time();
-      return p;
-    });
+    return All<PingRow>(c_.Run(kListPings, {P(gameId), P(since)}), ReadRow<PingColumns, PingRow>);
   }
 
   StatsRow GetStats(std::string_view playerId) override {
     PgResult r = c_.Run(kGetStats, {P(playerId)});
     if (r.Rows() == 0)
       return {};
-    Row row(r, 0);
-    StatsRow s;
-    s.playedBountyHunter = row.Int32();
-    s.playedOutlaw = row.Int32();
-    s.wonBountyHunter = row.Int32();
-    s.wonOutlaw = row.Int32();
-    s.metersTraveled = row.Real();
-    return s;
+    return ReadRow<StatsColumns, StatsRow>(Row(r, 0));
   }
   void AddStats(std::string_view playerId, const StatsRow& d) override {
-    c_.Run(kAddStats, {P(playerId), P(d.playedBountyHunter), P(d.playedOutlaw),
-                       P(d.wonBountyHunter), P(d.wonOutlaw), P(d.metersTraveled)});
+    c_.Run(kAddStats, InsertParams<StatsColumns>(d, {P(playerId)}));
   }
 
  private:

@@ -3,77 +3,62 @@
 #include <utility>
 
 #include "store/packed_path.h"
+#include "store/table_columns.h"
 
 namespace pursuit {
 namespace {
 
-constexpr const char* kGameColumns =
-    "SELECT id,code,status,created_by,created_by_name,created_at,started_at,ended_at,"
-    "parameters,reveal_time,max_game_time,radius,max_players,head_start,center_lat,"
-    "center_long,center_x,center_y,winner_team,winner_player,following_game_id FROM games";
-constexpr const char* kPlayerColumns =
-    "SELECT game_id,player_id,player_name,color_index,join_order,is_outlaw,joined_at,"
-    "reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,speed_dir_x,"
-    "speed_dir_y,out_of_bounds_since,dead_at,trace_length FROM players";
-constexpr const char* kItemColumns =
-    "SELECT item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,longitude,x,y"
-    " FROM items";
+constexpr Placeholders kMarks = Placeholders::kQuestionMarks;
 
-SqliteStatement& BindPlayerState(SqliteStatement& s, const PlayerRow& p) {
-  s.Bind(p.reportedAt).Bind(p.x).Bind(p.y).Bind(p.latitude).Bind(p.longitude).Bind(p.speed);
-  s.Bind(p.direction).Bind(p.speedDirCalcTime).Bind(p.speedDirX).Bind(p.speedDirY);
-  return s.Bind(p.outOfBoundsSince).Bind(p.deadAt).Bind(p.traceLength);
+// Reads a statement's columns left to right into a row's members.
+class ColumnReader {
+ public:
+  explicit ColumnReader(const SqliteStatement& s) : s_(s) {}
+  void operator()(std::string& v) { v = s_.Text(next_++); }
+  void operator()(double& v) { v = s_.Real(next_++); }
+  void operator()(std::int64_t& v) { v = s_.Int(next_++); }
+  void operator()(std::int32_t& v) { v = s_.Int32(next_++); }
+  void operator()(bool& v) { v = s_.Int(next_++) != 0; }
+  void operator()(GameStatus& v) { v = static_cast<GameStatus>(s_.Int32(next_++)); }
+  void operator()(UtcInstant& v) { v = s_.Time(next_++); }
+  void operator()(std::optional<UtcInstant>& v) { v = s_.OptionalTime(next_++); }
+
+ private:
+  const SqliteStatement& s_;
+  int next_ = 0;
+};
+
+template <typename Table, typename Row>
+Row Read(const SqliteStatement& s) {
+  return ReadColumns<Table, Row>(ColumnReader(s));
 }
-GameRow ReadGame(const SqliteStatement& s) {
-  GameRow g;
-  g.id = s.Text(0);
-  g.code = s.Text(1);
-  g.status = static_cast<GameStatus>(s.Int32(2));
-  g.createdBy = s.Text(3);
-  g.createdByName = s.Text(4);
-  g.createdAt = s.Time(5);
-  g.startedAt = s.OptionalTime(6);
-  g.endedAt = s.OptionalTime(7);
-  g.parameters = s.Text(8);
-  g.settings = {s.Real(9),  s.Real(10), s.Int32(11), s.Int32(12), s.Int32(13),
-                s.Real(14), s.Real(15), s.Real(16),  s.Real(17)};
-  g.winnerTeam = s.Text(18);
-  g.winnerPlayer = s.Text(19);
-  g.followingGameId = s.Text(20);
-  return g;
+
+// Binds a row's members as the next parameters.
+struct ColumnBinder {
+  SqliteStatement& s;
+  template <typename T>
+  void operator()(const T& value) {
+    s.Bind(value);
+  }
+  void operator()(GameStatus status) { s.Bind(static_cast<std::int32_t>(status)); }
+};
+
+template <typename Table, typename Row>
+SqliteStatement& Bind(SqliteStatement& s, const Row& row, bool updatedOnly = false) {
+  BindColumns<Table>(row, ColumnBinder{s}, updatedOnly);
+  return s;
 }
-PlayerRow ReadPlayer(const SqliteStatement& s) {
-  PlayerRow p;
-  p.gameId = s.Text(0);
-  p.playerId = s.Text(1);
-  p.playerName = s.Text(2);
-  p.colorIndex = s.Int32(3);
-  p.joinOrder = s.Int(4);
-  p.isOutlaw = s.Int(5) != 0;
-  p.joinedAt = s.Time(6);
-  p.reportedAt = s.OptionalTime(7);
-  p.x = s.Real(8);
-  p.y = s.Real(9);
-  p.latitude = s.Real(10);
-  p.longitude = s.Real(11);
-  p.speed = s.Real(12);
-  p.direction = s.Real(13);
-  p.speedDirCalcTime = s.OptionalTime(14);
-  p.speedDirX = s.Real(15);
-  p.speedDirY = s.Real(16);
-  p.outOfBoundsSince = s.OptionalTime(17);
-  p.deadAt = s.OptionalTime(18);
-  p.traceLength = s.Real(19);
-  return p;
+
+template <typename Table>
+const std::string& Select() {
+  static const std::string sql = SelectColumnsSql<Table>();
+  return sql;
 }
+
 std::optional<GameRow> OneGame(SqliteStatement& s) {
   if (!s.Step())
     return std::nullopt;
-  return ReadGame(s);
-}
-ItemRow ReadItem(const SqliteStatement& s) {
-  return {s.Text(0),         s.Text(1), s.Text(2), s.Int32(3), s.Time(4),
-          s.OptionalTime(5), s.Real(6), s.Real(7), s.Real(8),  s.Real(9)};
+  return Read<GameColumns, GameRow>(s);
 }
 
 }  // namespace
@@ -118,7 +103,7 @@ std::optional<GameRow> SqliteTransaction::FindGame(std::string_view gameId) {
   if (written_)
     if (const GameRow* kept = written_->Game(gameId))
       return *kept;
-  static const std::string sql = std::string(kGameColumns) + " WHERE id=?";
+  static const std::string sql = Select<GameColumns>() + " WHERE id=?";
   auto& s = connection_.Prepare(sql);
   s.Bind(gameId);
   auto game = OneGame(s);
@@ -131,31 +116,18 @@ std::optional<GameRow> SqliteTransaction::LockGame(std::string_view gameId) {
   return FindGame(gameId);
 }
 std::optional<GameRow> SqliteTransaction::FindUnfinishedGameByCode(std::string_view code) {
-  static const std::string sql = std::string(kGameColumns) + " WHERE code=? AND status<2";
+  static const std::string sql = Select<GameColumns>() + " WHERE code=? AND status<2";
   auto& s = connection_.Prepare(sql);
   s.Bind(code);
   return OneGame(s);
 }
 void SqliteTransaction::InsertGame(const GameRow& g) {
-  auto& s = connection_.Prepare(
-      "INSERT INTO games(id,code,status,created_by,created_by_name,created_at,started_at,"
-      "ended_at,parameters,reveal_time,max_game_time,radius,max_players,head_start,"
-      "center_lat,center_long,center_x,center_y,winner_team,winner_player,following_game_id)"
-      " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  s.Bind(g.id).Bind(g.code).Bind(static_cast<std::int32_t>(g.status)).Bind(g.createdBy);
-  s.Bind(g.createdByName).Bind(g.createdAt).Bind(g.startedAt).Bind(g.endedAt);
-  s.Bind(g.parameters).Bind(g.settings.revealTime);
-  s.Bind(g.settings.maxGameTime).Bind(g.settings.radius).Bind(g.settings.maxPlayers);
-  s.Bind(g.settings.headStart).Bind(g.settings.centerLat).Bind(g.settings.centerLong);
-  s.Bind(g.settings.centerX).Bind(g.settings.centerY).Bind(g.winnerTeam).Bind(g.winnerPlayer);
-  s.Bind(g.followingGameId).Run();
+  static const std::string sql = InsertSql<GameColumns>(kMarks);
+  Bind<GameColumns>(connection_.Prepare(sql), g).Run();
 }
 void SqliteTransaction::UpdateGame(const GameRow& g) {
-  auto& s = connection_.Prepare(
-      "UPDATE games SET status=?,started_at=?,ended_at=?,winner_team=?,winner_player=?,"
-      "following_game_id=? WHERE id=?");
-  s.Bind(static_cast<std::int32_t>(g.status)).Bind(g.startedAt).Bind(g.endedAt);
-  s.Bind(g.winnerTeam).Bind(g.winnerPlayer).Bind(g.followingGameId).Bind(g.id).Run();
+  static const std::string sql = UpdateSql<GameColumns>(kMarks, {"id"});
+  Bind<GameColumns>(connection_.Prepare(sql), g, true).Bind(g.id).Run();
   if (written_)
     written_->UpdateGame(g);
 }
@@ -172,14 +144,14 @@ GameCounts SqliteTransaction::CountGames() {
 std::vector<GameRow> SqliteTransaction::ListLobbyGamesIn(const PlaneBox& box,
                                                          UtcInstant createdSince) {
   static const std::string sql =
-      std::string(kGameColumns) +
+      Select<GameColumns>() +
       " WHERE status=0 AND center_x BETWEEN ? AND ? AND center_y BETWEEN ? AND ?"
       " AND created_at>=? ORDER BY created_at, id";
   auto& s = connection_.Prepare(sql);
   s.Bind(box.minX).Bind(box.maxX).Bind(box.minY).Bind(box.maxY).Bind(createdSince);
   std::vector<GameRow> games;
   while (s.Step())
-    games.push_back(ReadGame(s));
+    games.push_back(Read<GameColumns, GameRow>(s));
   return games;
 }
 
@@ -198,13 +170,12 @@ std::vector<PlayerRow> SqliteTransaction::ListPlayers(std::string_view gameId) {
   if (written_)
     if (const auto* kept = written_->Players(gameId))
       return *kept;
-  static const std::string sql =
-      std::string(kPlayerColumns) + " WHERE game_id=? ORDER BY join_order";
+  static const std::string sql = Select<PlayerColumns>() + " WHERE game_id=? ORDER BY join_order";
   auto& s = connection_.Prepare(sql);
   s.Bind(gameId);
   std::vector<PlayerRow> players;
   while (s.Step())
-    players.push_back(ReadPlayer(s));
+    players.push_back(Read<PlayerColumns, PlayerRow>(s));
   if (written_)
     written_->KeepPlayers(gameId, players);
   return players;
@@ -218,12 +189,12 @@ std::optional<PlayerRow> SqliteTransaction::FindPlayer(std::string_view gameId,
           return p;
       return std::nullopt;
     }
-  static const std::string sql = std::string(kPlayerColumns) + " WHERE game_id=? AND player_id=?";
+  static const std::string sql = Select<PlayerColumns>() + " WHERE game_id=? AND player_id=?";
   auto& s = connection_.Prepare(sql);
   s.Bind(gameId).Bind(playerId);
   if (!s.Step())
     return std::nullopt;
-  return ReadPlayer(s);
+  return Read<PlayerColumns, PlayerRow>(s);
 }
 std::int64_t SqliteTransaction::NextJoinOrder() {
   auto& s = connection_.Prepare("SELECT COALESCE(MAX(join_order),0)+1 FROM players");
@@ -231,26 +202,21 @@ std::int64_t SqliteTransaction::NextJoinOrder() {
   return s.Int(0);
 }
 void SqliteTransaction::InsertPlayer(const PlayerRow& p) {
-  auto& s = connection_.Prepare(
-      "INSERT INTO players(game_id,player_id,player_name,color_index,join_order,is_outlaw,"
-      "joined_at,reported_at,x,y,latitude,longitude,speed,direction,speed_dir_calc_time,"
-      "speed_dir_x,speed_dir_y,out_of_bounds_since,dead_at,trace_length)"
-      " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  s.Bind(p.gameId).Bind(p.playerId).Bind(p.playerName).Bind(p.colorIndex).Bind(p.joinOrder);
-  BindPlayerState(s.Bind(p.isOutlaw).Bind(p.joinedAt), p).Run();
+  static const std::string sql = InsertSql<PlayerColumns>(kMarks);
+  Bind<PlayerColumns>(connection_.Prepare(sql), p).Run();
   if (written_)
     written_->ForgetPlayers(p.gameId);
 }
 void SqliteTransaction::UpdatePlayer(const PlayerRow& p) {
-  auto& s = connection_.Prepare(
-      "UPDATE players SET color_index=?,is_outlaw=?,joined_at=?,reported_at=?,x=?,y=?,"
-      "latitude=?,longitude=?,speed=?,direction=?,speed_dir_calc_time=?,speed_dir_x=?,"
-      "speed_dir_y=?,out_of_bounds_since=?,dead_at=?,trace_length=?"
-      " WHERE game_id=? AND join_order=? AND player_id=?");
   // The join order, which never changes, finds the row by the table's own key in one descent
   // instead of two through the index of player ids.
-  s.Bind(p.colorIndex).Bind(p.isOutlaw).Bind(p.joinedAt);
-  BindPlayerState(s, p).Bind(p.gameId).Bind(p.joinOrder).Bind(p.playerId).Run();
+  static const std::string sql =
+      UpdateSql<PlayerColumns>(kMarks, {"game_id", "join_order", "player_id"});
+  Bind<PlayerColumns>(connection_.Prepare(sql), p, true)
+      .Bind(p.gameId)
+      .Bind(p.joinOrder)
+      .Bind(p.playerId)
+      .Run();
   if (written_)
     written_->UpdatePlayer(p);
 }
@@ -295,7 +261,7 @@ std::vector<TracePoint> SqliteTransaction::ListTrace(std::string_view gameId,
   if (!path)
     return {};
   return AssemblePath(path->tail, path->newestChunk, [this](std::int64_t id) {
-    auto& s = connection_.Prepare("SELECT points,previous FROM path_chunks WHERE chunk_id=?");
+    auto& s = connection_.Prepare(kReadPathChunkSql);
     s.Bind(id);
     if (!s.Step())
       throw StoreError("a stored path names a chunk that is not there");
@@ -330,21 +296,8 @@ std::int64_t SqliteTransaction::DeleteGames(UtcInstant endedBefore,
 }
 
 void SqliteTransaction::InsertItem(const ItemRow& i) {
-  connection_
-      .Prepare(
-          "INSERT INTO items(item_id,game_id,owner_id,item_type,due_at,activated_at,latitude,"
-          "longitude,x,y) VALUES(?,?,?,?,?,?,?,?,?,?)")
-      .Bind(i.itemId)
-      .Bind(i.gameId)
-      .Bind(i.ownerId)
-      .Bind(i.itemType)
-      .Bind(i.dueAt)
-      .Bind(i.activatedAt)
-      .Bind(i.latitude)
-      .Bind(i.longitude)
-      .Bind(i.x)
-      .Bind(i.y)
-      .Run();
+  static const std::string sql = InsertSql<ItemColumns>(kMarks);
+  Bind<ItemColumns>(connection_.Prepare(sql), i).Run();
   if (written_)
     written_->ForgetItems(i.gameId);
 }
@@ -353,12 +306,12 @@ std::vector<ItemRow> SqliteTransaction::ListItems(std::string_view gameId) {
     if (const auto* kept = written_->Items(gameId))
       return *kept;
   static const std::string sql =
-      std::string(kItemColumns) + " WHERE game_id=? ORDER BY due_at, item_id";
+      Select<ItemColumns>() + " WHERE game_id=? ORDER BY due_at, item_id";
   auto& s = connection_.Prepare(sql);
   s.Bind(gameId);
   std::vector<ItemRow> items;
   while (s.Step())
-    items.push_back(ReadItem(s));
+    items.push_back(Read<ItemColumns, ItemRow>(s));
   if (written_)
     written_->KeepItems(gameId, items);
   return items;
@@ -371,92 +324,57 @@ std::vector<ItemRow> SqliteTransaction::ListActivatedItems(std::string_view game
         activated.push_back(std::move(item));
     return activated;
   }
-  static const std::string sql = std::string(kItemColumns) +
+  static const std::string sql = Select<ItemColumns>() +
                                  " WHERE game_id=? AND activated_at IS NOT NULL"
                                  " ORDER BY due_at, item_id";
   auto& s = connection_.Prepare(sql);
   s.Bind(gameId);
   std::vector<ItemRow> items;
   while (s.Step())
-    items.push_back(ReadItem(s));
+    items.push_back(Read<ItemColumns, ItemRow>(s));
   return items;
 }
 std::optional<ItemRow> SqliteTransaction::FindItem(std::string_view itemId) {
-  static const std::string sql = std::string(kItemColumns) + " WHERE item_id=?";
+  static const std::string sql = Select<ItemColumns>() + " WHERE item_id=?";
   auto& s = connection_.Prepare(sql);
   s.Bind(itemId);
   if (!s.Step())
     return std::nullopt;
-  return ReadItem(s);
+  return Read<ItemColumns, ItemRow>(s);
 }
 void SqliteTransaction::UpdateItem(const ItemRow& i) {
-  connection_
-      .Prepare(
-          "UPDATE items SET activated_at=?,latitude=?,longitude=?,x=?,y=?"
-          " WHERE item_id=? AND game_id=?")
-      .Bind(i.activatedAt)
-      .Bind(i.latitude)
-      .Bind(i.longitude)
-      .Bind(i.x)
-      .Bind(i.y)
-      .Bind(i.itemId)
-      .Bind(i.gameId)
-      .Run();
+  static const std::string sql = UpdateSql<ItemColumns>(kMarks, {"item_id", "game_id"});
+  Bind<ItemColumns>(connection_.Prepare(sql), i, true).Bind(i.itemId).Bind(i.gameId).Run();
   if (written_)
     written_->UpdateItem(i);
 }
 
 void SqliteTransaction::InsertPing(const PingRow& p) {
-  connection_
-      .Prepare(
-          "INSERT INTO pings(ping_id,game_id,player_id,ping_type,x,y,created)"
-          " VALUES(?,?,?,?,?,?,?)")
-      .Bind(p.pingId)
-      .Bind(p.gameId)
-      .Bind(p.playerId)
-      .Bind(p.pingType)
-      .Bind(p.x)
-      .Bind(p.y)
-      .Bind(p.created)
-      .Run();
+  static const std::string sql = InsertSql<PingColumns>(kMarks);
+  Bind<PingColumns>(connection_.Prepare(sql), p).Run();
 }
 std::vector<PingRow> SqliteTransaction::ListPingsSince(std::string_view gameId, UtcInstant since) {
-  auto& s = connection_.Prepare(
-      "SELECT ping_id,game_id,player_id,ping_type,x,y,created FROM pings"
-      " WHERE game_id=? AND created>=? ORDER BY created, ping_id");
+  static const std::string sql =
+      Select<PingColumns>() + " WHERE game_id=? AND created>=? ORDER BY created, ping_id";
+  auto& s = connection_.Prepare(sql);
   s.Bind(gameId).Bind(since);
   std::vector<PingRow> pings;
   while (s.Step())
-    pings.push_back({s.Text(0), s.Text(1), s.Text(2), s.Int32(3), s.Real(4), s.Real(5), s.Time(6)});
+    pings.push_back(Read<PingColumns, PingRow>(s));
   return pings;
 }
 
 StatsRow SqliteTransaction::GetStats(std::string_view playerId) {
-  auto& s = connection_.Prepare(
-      "SELECT played_bounty_hunter,played_outlaw,won_bounty_hunter,won_outlaw,"
-      "meters_traveled FROM stats WHERE player_id=?");
+  static const std::string sql = Select<StatsColumns>() + " WHERE player_id=?";
+  auto& s = connection_.Prepare(sql);
   s.Bind(playerId);
   if (!s.Step())
     return {};
-  return {s.Int32(0), s.Int32(1), s.Int32(2), s.Int32(3), s.Real(4)};
+  return Read<StatsColumns, StatsRow>(s);
 }
 void SqliteTransaction::AddStats(std::string_view playerId, const StatsRow& d) {
-  connection_
-      .Prepare(
-          "INSERT INTO stats(player_id,played_bounty_hunter,played_outlaw,won_bounty_hunter,"
-          "won_outlaw,meters_traveled) VALUES(?,?,?,?,?,?) ON CONFLICT(player_id) DO UPDATE SET"
-          " played_bounty_hunter=played_bounty_hunter+excluded.played_bounty_hunter,"
-          " played_outlaw=played_outlaw+excluded.played_outlaw,"
-          " won_bounty_hunter=won_bounty_hunter+excluded.won_bounty_hunter,"
-          " won_outlaw=won_outlaw+excluded.won_outlaw,"
-          " meters_traveled=meters_traveled+excluded.meters_traveled")
-      .Bind(playerId)
-      .Bind(d.playedBountyHunter)
-      .Bind(d.playedOutlaw)
-      .Bind(d.wonBountyHunter)
-      .Bind(d.wonOutlaw)
-      .Bind(d.metersTraveled)
-      .Run();
+  static const std::string sql = AddStatsSql(kMarks);
+  Bind<StatsColumns>(connection_.Prepare(sql).Bind(playerId), d).Run();
 }
 
 std::optional<SqliteTransaction::StoredPath> SqliteTransaction::FindPath(

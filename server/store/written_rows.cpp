@@ -2,13 +2,19 @@
 
 #include <utility>
 
+#include "store/table_columns.h"
+
 namespace pursuit {
 namespace {
 
 // SQLite keeps a real without a fraction as an integer, so -0.0 reads back as 0.0.
-double AsStored(double value) {
-  return value + 0.0;
-}
+struct AsStored {
+  double operator()(double value) const { return value + 0.0; }
+  template <typename T>
+  const T& operator()(const T& value) const {
+    return value;
+  }
+};
 
 }  // namespace
 
@@ -74,13 +80,7 @@ void WrittenRows::UpdateGame(const GameRow& game) {
   Rows* rows = Changing(game.id);
   if (!rows || !rows->game)
     return;
-  GameRow& kept = *rows->game;
-  kept.status = game.status;
-  kept.startedAt = game.startedAt;
-  kept.endedAt = game.endedAt;
-  kept.winnerTeam = game.winnerTeam;
-  kept.winnerPlayer = game.winnerPlayer;
-  kept.followingGameId = game.followingGameId;
+  CopyUpdatedColumns<GameColumns>(*rows->game, game, AsStored{});
 }
 
 void WrittenRows::UpdatePlayer(const PlayerRow& p) {
@@ -90,22 +90,7 @@ void WrittenRows::UpdatePlayer(const PlayerRow& p) {
   for (PlayerRow& kept : *rows->players) {
     if (kept.joinOrder != p.joinOrder || kept.playerId != p.playerId)
       continue;
-    kept.colorIndex = p.colorIndex;
-    kept.isOutlaw = p.isOutlaw;
-    kept.joinedAt = p.joinedAt;
-    kept.reportedAt = p.reportedAt;
-    kept.x = AsStored(p.x);
-    kept.y = AsStored(p.y);
-    kept.latitude = AsStored(p.latitude);
-    kept.longitude = AsStored(p.longitude);
-    kept.speed = AsStored(p.speed);
-    kept.direction = AsStored(p.direction);
-    kept.speedDirCalcTime = p.speedDirCalcTime;
-    kept.speedDirX = AsStored(p.speedDirX);
-    kept.speedDirY = AsStored(p.speedDirY);
-    kept.outOfBoundsSince = p.outOfBoundsSince;
-    kept.deadAt = p.deadAt;
-    kept.traceLength = AsStored(p.traceLength);
+    CopyUpdatedColumns<PlayerColumns>(kept, p, AsStored{});
     return;
   }
 }
@@ -117,11 +102,7 @@ void WrittenRows::UpdateItem(const ItemRow& i) {
   for (ItemRow& kept : *rows->items) {
     if (kept.itemId != i.itemId)
       continue;
-    kept.activatedAt = i.activatedAt;
-    kept.latitude = AsStored(i.latitude);
-    kept.longitude = AsStored(i.longitude);
-    kept.x = AsStored(i.x);
-    kept.y = AsStored(i.y);
+    CopyUpdatedColumns<ItemColumns>(kept, i, AsStored{});
     return;
   }
 }
