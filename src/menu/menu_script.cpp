@@ -1,24 +1,19 @@
 #include "menu/menu_script.h"
 
-#include <chrono>
-#include <cmath>
-#include <random>
 #include <utility>
 
 #include "loading/scene_loader.h"
 #include "location/gps.h"
 #include "menu/decimal_range_validator.h"
+#include "menu/game_joining.h"
 #include "menu/menu_group.h"
-#include "menu/players_joined_script.h"
+#include "menu/player_stats.h"
 #include "menu/session.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input_field.h"
 #include "platform/text.h"
-#include "protocol/date_time.h"
 #include "protocol/number_format.h"
-#include "protocol/utf8_text.h"
-#include "protocol/uuid.h"
 #include "protocol/wire_codec.h"
 #include "settings/preference_keys.h"
 #include "util/interval_passed.h"
@@ -29,36 +24,6 @@ namespace {
 constexpr const char* kGameScene = "GameScene";
 constexpr const char* kTutorialScene = "TutorialScene";
 constexpr const char* kLoadingScreen = "LoadingScreen";
-
-std::string NewClientId() {
-  std::random_device random;
-  Uuid id;
-  for (std::size_t i = 0; i < id.bytes.size(); i += 4) {
-    const unsigned word = random();
-    for (std::size_t b = 0; b < 4; ++b)
-      id.bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
-  }
-  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);  // version 4
-  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  return id.ToString();
-}
-
-// The first `units` UTF-16 code units of a UTF-8 text. A character that needs a surrogate pair
-// and would be split goes whole: half a pair cannot be kept in UTF-8 text.
-std::string FirstCodeUnits(const std::string& text, std::size_t units) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t needed = bytes == 4 ? 2 : 1;
-    if (count + needed > units)
-      break;
-    count += needed;
-    i += bytes;
-  }
-  return text.substr(0, i);
-}
 
 void SetLabel(Button* button, const std::string& text) {
   if (!button)
@@ -74,45 +39,12 @@ void Show(Component* element, bool shown) {
 
 }  // namespace
 
-StringMap MenuScript::DefaultParams() {
-  StringMap p;
-  p.Set("paramRevealTime", "60");
-  p.Set("paramMaxGameTime", "15");
-  p.Set("paramGameRadius", "500");
-  p.Set("paramMaxPlayers", "8");
-  p.Set("paramGameMode", "Default");
-  p.Set("paramHeadStart", "120");
-  p.Set("paramCenterLat", "0");
-  p.Set("paramCenterLong", "0");
-  p.Set("paramCenterX", "0");
-  p.Set("paramCenterY", "0");
-  return p;
-}
-
 std::string MenuScript::GetClientId() {
-  PreferenceStore& prefs = engine().preferences();
-  if (prefs.HasKey(kClientIdKey)) {
-    std::string stored = prefs.GetString(kClientIdKey);
-    if (!stored.empty())
-      return stored;
-    // A number under the key reads as "": every request would carry an empty player id.
-    log().Warning("the stored client id is not a text; creating a new one");
-  } else {
-    log().Info("clientid do not exist. Creating a new");
-  }
-  std::string id = NewClientId();
-  prefs.SetString(kClientIdKey, id);
-  return id;
+  return StoredClientId(engine().preferences(), log());
 }
 
 std::string MenuScript::GetClientNick() {
-  PreferenceStore& prefs = engine().preferences();
-  if (prefs.HasKey(kClientNickKey))
-    return prefs.GetString(kClientNickKey);
-  log().Info("client nick do not exist. Creating a new");
-  std::string nick = FirstCodeUnits(ToUtf8Text(engine().device().Name()), kNickLength);
-  prefs.SetString(kClientNickKey, nick);
-  return nick;
+  return StoredClientNick(engine().preferences(), log(), engine().device().Name());
 }
 
 void MenuScript::StoreNick(const InputField* field) {
@@ -152,7 +84,6 @@ void MenuScript::UpdateMap() {
   if (available && !wasGPSAvailable)
     mapNeedsUpdate = true;
   wasGPSAvailable = available;
-  Vec3& scale = view->transform().localScale;
   if (mapNeedsUpdate) {
     if (available) {
       const LocationFix fix = GPS::Location(engine());
@@ -160,17 +91,11 @@ void MenuScript::UpdateMap() {
     } else {
       log().Warning("GPS not available");
     }
-    view->SetCenterLatitudeLongitude(centervecGeo.latitude, centervecGeo.longitude);
-    view->UpdateMap(centervecGeo.latitude, centervecGeo.longitude, kMapZoom);
-    scale = {kMapScale, kMapScale, kMapScale};
+    CentreBackdrop(*view, centervecGeo);
     mapNeedsUpdate = false;
   }
-  // A slow breathing of the background map, once per frame.
-  if (zoomout && scale.x <= 0.003f)
-    zoomout = false;
-  else if (!zoomout && scale.x >= 0.01f)
-    zoomout = true;
-  const float factor = zoomout ? 0.9992f : 1.0002f;
+  Vec3& scale = view->transform().localScale;
+  const float factor = BreathingFactor(scale.x, zoomout);
   scale = {scale.x * factor, scale.y * factor, scale.z * factor};
 }
 
@@ -207,15 +132,13 @@ void MenuScript::MenuCreateGameClicked() {
   // The fields always start from the defaults, in their own units (minutes for the game
   // length), also when the screen is opened again after a creation: the sent values live in
   // gameParameters, a map of its own.
-  const std::pair<InputField*, const char*> fields[] = {
-      {ParamRevealTimeControl, "paramRevealTime"},
-      {ParamMaxGameTimeControl, "paramMaxGameTime"},
-      {ParamGameRadiusControl, "paramGameRadius"},
-      {ParamHeadStartControl, "paramHeadStart"}};
-  for (const auto& [field, key] : fields) {
+  InputField* const fields[] = {ParamRevealTimeControl, ParamMaxGameTimeControl,
+                                ParamGameRadiusControl, ParamHeadStartControl};
+  for (std::size_t i = 0; i < kTypedParameterKeys.size(); ++i) {
+    InputField* field = fields[i];
     if (!field)
       continue;
-    const std::string* value = defaultParams.Find(key);
+    const std::string* value = defaultParams.Find(kTypedParameterKeys[i]);
     field->SetText(value ? *value : "");
     field->interactable = true;
   }
@@ -234,29 +157,18 @@ void MenuScript::MenuCreateLobbyClicked() {
       DecimalRangeValidator::SentValue(text(ParamMaxGameTimeControl), kSecondsPerMinute);
   if (!seconds)
     return;
-  const std::string maxGameTime = FormatGeneral(*seconds, 7, separator);
-
-  session().gameParameters = defaultParams;
-  const std::pair<const char*, std::string> typed[] = {
-      {"paramRevealTime", text(ParamRevealTimeControl)},
-      {"paramMaxGameTime", maxGameTime},
-      {"paramGameRadius", text(ParamGameRadiusControl)},
-      {"paramHeadStart", text(ParamHeadStartControl)}};
-  for (const auto& [key, value] : typed) {
-    if (!value.empty())
-      session().gameParameters.Set(key, value);
-  }
-  session().gameParameters.Set("paramCenterLat", FormatGeneral(centervecGeo.latitude, 15));
-  session().gameParameters.Set("paramCenterLong", FormatGeneral(centervecGeo.longitude, 15));
+  const TypedParameters typed{text(ParamRevealTimeControl), FormatGeneral(*seconds, 7, separator),
+                              text(ParamGameRadiusControl), text(ParamHeadStartControl)};
+  // The centre's latitude and longitude are the menu's until now; its plane position is taken
+  // from the latest fix.
+  const GeoPoint centre = centervecGeo;
   if (GPS::Available(engine())) {
     const LocationFix fix = GPS::Location(engine());
     centervecGeo = {fix.latitude, fix.longitude};
   }
   const Vec2 xy = GPS::ToXY(static_cast<float>(centervecGeo.latitude),
                             static_cast<float>(centervecGeo.longitude));
-  session().gameParameters.Set("paramCenterX", FormatPosition(xy.x));
-  session().gameParameters.Set("paramCenterY", FormatPosition(xy.y));
-  session().gameParameters.Set("paramCreatedBy", Base64Encode(GetClientNick()));
+  session().gameParameters = CreationParameters(defaultParams, typed, centre, xy, GetClientNick());
 
   NewLobby();
   session().joinedGameId = "";
@@ -300,7 +212,7 @@ void MenuScript::RefreshJoinedGameStatus() {
     FrameTask task = PollGameStatus();
     StartTask(std::move(task));
   }
-  if (gameStatus == "1" || gameStatus == "2") {
+  if (StatusOpensTheGame(gameStatus)) {
     if (menuGroup)
       menuGroup->SwitchMenu(nullptr);
     log().Info("Opening game: " + session().joinedGameId);
@@ -309,20 +221,15 @@ void MenuScript::RefreshJoinedGameStatus() {
 }
 
 FrameTask MenuScript::PollGameStatus() {
-  const int lobby = lobbyVisit;
-  ++statusPolls;
+  const int lobby = statusPolls_.Begin();
   // Named: g++ 12 cannot take a braced list inside a co_await operand.
   FrameTask poll = getGameStatus.Send(*this, {session().joinedGameId});
   co_await std::move(poll);
-  --statusPolls;
-  if (lobby != lobbyVisit)
-    --staleStatusPolls;
+  statusPolls_.End(lobby);
 }
 
 void MenuScript::SetGameStatus(const std::optional<std::string>& status) {
-  // Answers arrive in any order: while a poll for a lobby left behind may still answer, no
-  // answer can be told apart from its "1", so none is taken; the next period asks again.
-  if (status && staleStatusPolls == 0)
+  if (status && statusPolls_.TakesAnswers())
     gameStatus = *status;
 }
 
@@ -331,8 +238,7 @@ void MenuScript::NewLobby() {
   if (warningPlayers)
     warningPlayers->SetActive(false);
   gameStatus = "0";
-  ++lobbyVisit;
-  staleStatusPolls = statusPolls;
+  statusPolls_.NewVisit();
 }
 
 void MenuScript::ButtonStartGameClicked(bool checkCount) {
@@ -377,19 +283,6 @@ void MenuScript::OpenGame() {
   SceneLoader::Instance(engine()).LoadScene(kGameScene, kLoadingScreen);
 }
 
-std::string MenuScript::GamestatusToTxt(std::int32_t i) {
-  switch (i) {
-    case 0:
-      return "In Lobby";
-    case 1:
-      return "Playing";
-    case 2:
-      return "Finished";
-    default:
-      return "Unknown Status";
-  }
-}
-
 void MenuScript::MenuJoinGameClicked() {
   for (Button* b : {GameButton01, GameButton02, GameButton03})
     SetLabel(b, "Loading...");
@@ -401,30 +294,14 @@ void MenuScript::MenuJoinGameClicked() {
     NameFieldJoinNearby->SetTextWithoutNotify(GetClientNick());
   if (menuGroup)
     menuGroup->SwitchMenu(menuJoin);
-  const Vec2 xy = GPS::ToXY(static_cast<float>(centervecGeo.latitude),
-                            static_cast<float>(centervecGeo.longitude));
-  const auto x = static_cast<std::int64_t>(std::ceil(xy.x));
-  const auto y = static_cast<std::int64_t>(std::ceil(xy.y));
-  FrameTask task = getNearbyGames.Send(*this, {x, y});
+  const NearbyQuery at = NearbyQueryAt(centervecGeo);
+  FrameTask task = getNearbyGames.Send(*this, {at.x, at.y});
   StartTask(std::move(task));
 }
 
 std::string MenuScript::NearbyGameLabel(const GameDto& game) const {
-  std::string label;
-  const std::string owner = game.createdByName.value_or("");
-  if (!owner.empty())
-    label += Base64Decode(owner) + "'s Game\n";
-  // A creation time of another form has no age to show; a question mark stands in for it.
-  std::string minutes = "?";
-  if (const auto created = ParseGameClock(game.created.value_or(""))) {
-    const auto age = engine().time().utcNow - *created;
-    minutes = std::to_string(std::chrono::duration_cast<std::chrono::minutes>(age).count());
-  }
-  label += "Created " + minutes + " minutes ago\n";
-  label += "Distance to center " +
-           FormatGeneral(game.dist, 15, engine().device().DecimalSeparator()) + " m\n";
-  label += GamestatusToTxt(game.gameStatus);
-  return label;
+  return pursuit::NearbyGameLabel(game, engine().time().utcNow,
+                                  engine().device().DecimalSeparator());
 }
 
 void MenuScript::SetNearbyGames(const std::optional<NearbyGamesResponse>& res) {
@@ -434,7 +311,7 @@ void MenuScript::SetNearbyGames(const std::optional<NearbyGamesResponse>& res) {
     SetLabel(b, "Empty");
   if (!ng.games)
     return;
-  for (std::size_t i = 0; i < ng.games->size() && i < 3; ++i)
+  for (std::size_t i = 0; i < ng.games->size() && i < kListedNearbyGames; ++i)
     SetLabel(buttons[i], NearbyGameLabel((*ng.games)[i]));
 }
 
@@ -528,20 +405,13 @@ void MenuScript::MenuStatsClicked() {
 void MenuScript::SetGameStats(const std::optional<StatsResponse>& r) {
   if (!r)
     return;
+  const StatTexts texts = StatTextsOf(*r, engine().device().DecimalSeparator());
   if (StatBountyHuntValueTxt)
-    StatBountyHuntValueTxt->text =
-        std::to_string(r->wonBounterHunter) + "/" + std::to_string(r->playedBountyHunter);
+    StatBountyHuntValueTxt->text = texts.bountyHunter;
   if (StatOutlawValueTxt)
-    StatOutlawValueTxt->text = std::to_string(r->wonOutlaw) + "/" + std::to_string(r->playedOutlaw);
-  if (StatRunKMValueTxt) {
-    // Whole metres first, ties to even (the default rounding mode), then kilometres. The
-    // hundredths are rounded on the decimal value, in whole numbers: 1005 m is 1.005 km exactly
-    // and shows 1.01, where 1005.0 / 1000 in binary lies just below the half.
-    const double metres = std::nearbyint(static_cast<double>(r->metersTraveled));
-    const double hundredths = std::copysign(std::floor((std::fabs(metres) + 5) / 10), metres);
-    StatRunKMValueTxt->text =
-        FormatFixed(hundredths / 100, 2, engine().device().DecimalSeparator()) + " km";
-  }
+    StatOutlawValueTxt->text = texts.outlaw;
+  if (StatRunKMValueTxt)
+    StatRunKMValueTxt->text = texts.distance;
 }
 
 }  // namespace pursuit

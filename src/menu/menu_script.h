@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "menu/game_creation.h"
+#include "menu/game_lobby.h"
+#include "menu/menu_backdrop.h"
+#include "menu/player_identity.h"
 #include "menu/session.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -33,14 +37,11 @@ class MenuScript : public Component {
     return pursuit::Base64Decode(encoded);
   }
 
-  // The menu's centre until a position fix is known.
-  static constexpr GeoPoint kFallbackCentre{55.00570499805307, 11.963431427078389};
-  static constexpr float kMapZoom = 15;
-  static constexpr float kMapScale = 0.01f;
-  // The device name is cut to this many UTF-16 code units to make the first nickname.
-  static constexpr std::size_t kNickLength = 14;
-  // The create screen takes the game length in minutes; the backend takes seconds.
-  static constexpr float kSecondsPerMinute = 60;
+  static constexpr GeoPoint kFallbackCentre = kBackdropFallbackCentre;
+  static constexpr float kMapZoom = kBackdropZoom;
+  static constexpr float kMapScale = kBackdropScale;
+  static constexpr std::size_t kNickLength = kNickCodeUnits;
+  static constexpr float kSecondsPerMinute = kSecondsPerGameMinute;
 
   float interval = 1;  // seconds
   // The background map, on the scene object "Map".
@@ -92,13 +93,8 @@ class MenuScript : public Component {
   RestGET<StatsResponse> getStats;
   StringMap defaultParams = DefaultParams();
   bool openGameLock = false;
-  // Each lobby joined or left is a new visit; status polls still in flight from an earlier one
-  // are stale.
-  int lobbyVisit = 0;
-  int statusPolls = 0;
-  int staleStatusPolls = 0;
 
-  static StringMap DefaultParams();
+  static StringMap DefaultParams() { return DefaultGameParameters(); }
 
   // Identity
   std::string ID() { return GetClientId(); }
@@ -129,7 +125,7 @@ class MenuScript : public Component {
   void ButtonBackClickedFromLobby();
   void ButtonCancelCreateLobbyClicked();
   void OpenGame();
-  static std::string GamestatusToTxt(std::int32_t i);
+  static std::string GamestatusToTxt(std::int32_t i) { return GameStatusText(i); }
 
   // Joining
   void MenuJoinGameClicked();
@@ -165,6 +161,8 @@ class MenuScript : public Component {
   // One getGameStatus request, counted so that answers of a lobby left behind are known.
   FrameTask PollGameStatus();
   void UpdateMap();
+
+  LobbyStatusPolls statusPolls_;
 };
 
 }  // namespace pursuit
