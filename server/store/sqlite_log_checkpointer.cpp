@@ -45,8 +45,14 @@ void SqliteLogCheckpointer::AfterGroup(SqliteConnection& writer) {
     LogRestarted();
 }
 
+// A restart asked for or prepared before is done with as well: left prepared, it would stop the
+// passes until the log next came to its limit, and that restart would then find a stale
+// preparation.
 bool SqliteLogCheckpointer::RestartNow(SqliteConnection& writer) {
-  return writer.RestartLog(kLogRestartPatience);
+  if (!writer.RestartLog(kLogRestartPatience))
+    return false;
+  LogRestarted();
+  return true;
 }
 
 bool SqliteLogCheckpointer::RestartPrepared() {
@@ -78,7 +84,8 @@ void SqliteLogCheckpointer::Run(SqliteConnection& connection) {
     else if (restart == Restart::kNone)
       connection.Checkpoint();
     lock.lock();
-    if (restart == Restart::kWanted)
+    // Unless the writer started the log again meanwhile, without waiting for this.
+    if (restart == Restart::kWanted && restart_ == Restart::kWanted)
       restart_ = Restart::kPrepared;
   }
 }

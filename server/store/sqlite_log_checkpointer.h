@@ -31,7 +31,8 @@ class SqliteLogCheckpointer {
   // prepared.
   void AfterGroup(SqliteConnection& writer);
   // The writer's, after a group the disk had no room for: starts the log again at once,
-  // unprepared; false when a reader of an older state held it up.
+  // unprepared, which also settles a restart asked for before; false when a reader of an older
+  // state held it up.
   bool RestartNow(SqliteConnection& writer);
 
  private:

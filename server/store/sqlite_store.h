@@ -54,6 +54,7 @@
 //  - on a disk with less than 4 MiB free, as soon as it holds more than 256 frames, and the
 //    restart then cuts its file to what the next commit needs;
 //  - at once and unprepared, when the disk had no room for a group, which then runs once more;
+//    a restart asked for or prepared before is then done with, and the passes go on;
 //  - at a clean stop, when the writing connection, closed last, copies all of it into the file
 //    and removes it.
 #pragma once
