@@ -224,8 +224,10 @@ describe("a game in the browser", () => {
                  time: new Date(Date.now() - (12 - i) * 30000).toISOString() };
       });
     });
-    // The first player walked back to where they began: a path whose ends coincide.
-    all[0].trace.push({ ...all[0].trace[0], time: new Date().toISOString() });
+    // A hunter who walked back to where they began: a path whose ends coincide. One of the
+    // listed hunters with no page, since a page's next report would lengthen its path.
+    const looper = game.extra[0];
+    looper.trace.push({ ...looper.trace[0], time: new Date().toISOString() });
     game.winner = "bountyHunter";
     game.winnerPlayer = Buffer.from("Hunter 1").toString("base64");
     for (const p of [creator, joiner]) await p.waitFor("GameOverPanel/WinnerTeamTxt", "Bounty Hunters", 20000);
