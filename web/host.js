@@ -8,7 +8,10 @@ const PursuitHost = (() => {
   const REFERENCE = [1080, 1920];
   // Tiles and pictures kept decoded; past this the least recently drawn go.
   const IMAGE_CACHE_LIMIT = 256;
-  // A tile that failed to load is asked for again after this long.
+  // A tile that failed to load is asked for again after a second, then after twice as long as
+  // the time before, up to this: a tile refused a moment ago (the server fetches only the tiles
+  // near a game's play area, and the game may be a second old) comes soon, a missing one rarely.
+  const FIRST_RETRY_MS = 1000;
   const RETRY_MS = 30000;
   // Answers larger than this are refused, as the native client refuses them.
   const MAX_BODY_BYTES = 16 * 1024 * 1024;
@@ -256,16 +259,21 @@ const PursuitHost = (() => {
   let frameNumber = 0;
   function image(url) {
     let e = images.get(url);
-    if (e && e.failedAt && performance.now() - e.failedAt > RETRY_MS) {
-      images.delete(url);
-      e = null;
+    let failures = 0;
+    if (e && e.failedAt) {
+      const wait = Math.min(RETRY_MS, FIRST_RETRY_MS * 2 ** (e.failures - 1));
+      if (performance.now() - e.failedAt > wait) {
+        failures = e.failures;
+        images.delete(url);
+        e = null;
+      }
     }
     if (!e) {
       if (images.size >= IMAGE_CACHE_LIMIT) evict();
       const img = new Image();
-      e = { img, ready: false, failedAt: 0, used: frameNumber, tinted: new Map() };
+      e = { img, ready: false, failedAt: 0, failures, used: frameNumber, tinted: new Map() };
       img.onload = () => { e.ready = true; };
-      img.onerror = () => { e.failedAt = performance.now(); };
+      img.onerror = () => { e.failedAt = performance.now(); e.failures += 1; };
       img.crossOrigin = "anonymous";
       img.src = url;
       images.set(url, e);
@@ -790,6 +798,8 @@ const PursuitHost = (() => {
     // Pictures (tiles too, with all) asked for that have neither arrived nor failed yet.
     imagesLoading: (all) => [...images.entries()]
       .filter(([url, e]) => !e.ready && !e.failedAt && (all || url.startsWith("assets/"))).length,
+    // Tiles and pictures whose last load failed and that wait to be asked for again.
+    imagesFailed: () => [...images.values()].filter((e) => e.failedAt).length,
   };
 
   return { boot, device, location, compass, prefs, http, text, canvas: { size: () => logical, draw } };

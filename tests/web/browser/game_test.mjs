@@ -296,6 +296,18 @@ describe("a game in the browser", () => {
     assert.deepEqual(joiner.errors, []);
   });
 
+  test("a tile refused at first is asked for again within seconds", STEP, async () => {
+    site.backend.refuseTiles = true;
+    const page = await Player.open(browser, `${site.url}/`, "tiles-refused");
+    await page.waitFor("menuStart/MenuCreateGame");
+    await page.page.waitForFunction(() => window.pursuit.imagesFailed() > 0, null, { timeout: 10000 });
+    // Now the server has them (a game was made there a moment ago, say).
+    site.backend.refuseTiles = false;
+    await page.page.waitForFunction(() => window.pursuit.imagesFailed() === 0 && window.pursuit.imagesLoading(true) === 0,
+                                    null, { timeout: 8000 });
+    await page.close();
+  });
+
   test("a hidden page plays on at a frame a second without drawing", STEP, async () => {
     const page = await Player.open(browser, `${site.url}/`, "hidden");
     await page.waitFor("menuStart/MenuCreateGame");

@@ -35,6 +35,7 @@ export class Backend {
   constructor() {
     this.games = new Map();  // by id
     this.log = [];
+    this.refuseTiles = false;  // while set, every tile answers 404
   }
   gameByKey(key) {
     return [...this.games.values()].find((g) => g.key === key);
@@ -148,6 +149,11 @@ export function startSite(siteDir) {
         return;
       }
       const tile = url.pathname.match(/^\/tiles\/(\d+)\/(\d+)\/(\d+)\.svg$/);
+      if (tile && backend.refuseTiles) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
       if (tile) {
         res.writeHead(200, { "content-type": TYPES[".svg"] });
         res.end(tileSvg(...tile.slice(1)));
