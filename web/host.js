@@ -751,9 +751,12 @@ const PursuitHost = (() => {
     }
     wireTextEntry(document.getElementById("entry"));
     wirePointers();
-    const code = (new URLSearchParams(window.location.search).get("join") || "").replace(/[^A-Za-z0-9-]/g, "").slice(0, 32);
-    startGame = (joinCode) => {
-      const args = [config, window.location.origin, window.location.host, joinCode].map((v) => module.allocateUTF8(v));
+    const query = new URLSearchParams(window.location.search);
+    const code = (query.get("join") || "").replace(/[^A-Za-z0-9-]/g, "").slice(0, 32);
+    // A watch link names a game's code, or the id of a game that is over (36 characters).
+    const watchKey = (query.get("watch") || "").replace(/[^A-Za-z0-9-]/g, "").slice(0, 36);
+    startGame = (joinCode, watch = "") => {
+      const args = [config, window.location.origin, window.location.host, joinCode, watch].map((v) => module.allocateUTF8(v));
       const error = module._pursuit_start(...args);
       args.forEach((p) => module._free(p));
       if (!error) return true;
@@ -761,12 +764,15 @@ const PursuitHost = (() => {
       module._free(error);
       return false;
     };
-    if (!startGame(code)) return;
+    // A watcher's page fills any window: the watcher's map frames the play area on any shape.
+    if (watchKey) document.body.classList.add("watching");
+    resize();
+    if (!startGame(code, watchKey)) return;
     document.getElementById("status").style.display = "none";
     addEventListener("resize", resize);
     document.addEventListener("visibilitychange", onVisibility);
-    document.addEventListener("fullscreenchange", () => { if (document.fullscreenElement) holdUpright(); });
-    if (matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches) holdUpright();
+    document.addEventListener("fullscreenchange", () => { if (document.fullscreenElement && !watchKey) holdUpright(); });
+    if (!watchKey && matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches) holdUpright();
     nextFrame();
     window.pursuit.started = true;
   }

@@ -174,6 +174,11 @@ ApiRouter::ApiRouter(GameService& service, const ClientConfig& client,
     CheckShortText("device id", a[1]);
     return Answer(s.CheckValidVersion(a[0]));
   });
+  Add(client, "watchGame", "GET", Effect::reads, [&s](const Args& a, const HttpQuery&) {
+    if (a[0].size() > 64)
+      throw BadRequest("game key: too long");
+    return Answer(s.WatchGame(a[0]));
+  });
   // The catch attempt has its own fixed path on the catch host (the same server).
   routes_["/api/TryCatch"] = {"GET",
                               {"id", "gameId"},

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "protocol/date_time.h"
+#include "protocol/uuid.h"
 #include "rules/client_version.h"
 #include "rules/game_log.h"
 #include "rules/geo_distance.h"
@@ -18,6 +19,14 @@ namespace {
 
 RequestRefused UnknownGame() {
   return {404, "no such game"};
+}
+
+// Join codes are matched without regard to letter case.
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 GameJoinResponse NoJoin() {
@@ -224,10 +233,7 @@ GameCreatedResponse GameService::CreateNewGame(const std::string& playerId,
 GameJoinResponse GameService::JoinGame(const std::string& code, const std::string& playerId,
                                        const std::string& playerName) {
   const UtcInstant now = now_();
-  std::string upper = code;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = UpperCase(code);
   GameJoinResponse answer = NoJoin();
   Write([&](StoreTransaction& t) {
     answer = NoJoin();
@@ -273,6 +279,31 @@ PlayersInGameResponse GameService::GetPlayersInGame(const std::string& gameId) {
 
 std::string GameService::GetGameStatus(const std::string& gameId) {
   return std::to_string(static_cast<int>(Settled(gameId, now_())->game.status));
+}
+
+WatchedGame GameService::WatchGame(const std::string& key) {
+  std::optional<std::string> gameId;
+  if (const auto uuid = Uuid::Parse(key)) {
+    gameId = uuid->ToString();
+  } else {
+    const std::string code = UpperCase(key);
+    store_.Read([&](StoreTransaction& t) {
+      gameId.reset();
+      if (auto game = t.FindUnfinishedGameByCode(code))
+        gameId = game->id;
+    });
+  }
+  if (!gameId)
+    return {};
+  std::shared_ptr<const GameState> view;
+  try {
+    view = Settled(*gameId, now_());
+  } catch (const RequestRefused& refused) {
+    if (refused.status() != UnknownGame().status())
+      throw;
+    return {};
+  }
+  return {view->game.id, view->game.code, static_cast<std::int32_t>(view->game.status)};
 }
 
 void GameService::StartGame(const std::string& gameId, const std::string& playerId) {

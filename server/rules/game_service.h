@@ -31,6 +31,9 @@ class GameService {
                             const std::string& playerName);
   PlayersInGameResponse GetPlayersInGame(const std::string& gameId);
   std::string GetGameStatus(const std::string& gameId);
+  // The game a watcher asks for by its code (a game not over) or by its id (any game), with
+  // its status; no game id in the answer when there is none. Reads only, names no player.
+  WatchedGame WatchGame(const std::string& key);
   void StartGame(const std::string& gameId, const std::string& playerId);
   void LeaveGame(const std::string& gameId, const std::string& playerId);
   void SetOutlaw(const std::string& gameId, const std::string& playerId);

@@ -40,6 +40,7 @@ const std::map<std::string, std::function<void(Session&, const std::string&)>>& 
   static const std::map<std::string, std::function<void(Session&, const std::string&)>> fields{
       {"MenuScript.joinedGameId", [](Session& s, const std::string& v) { s.joinedGameId = v; }},
       {"ClientScript.ID", [](Session& s, const std::string& v) { s.ID = v; }},
+      {"WatchScript.key", [](Session& s, const std::string& v) { s.watchKey = v; }},
   };
   return fields;
 }

@@ -12,6 +12,7 @@
 
 #include "menu/menu_group.h"
 #include "menu/menu_script.h"
+#include "menu/session.h"
 #include "platform/debug_log.h"
 #include "platform/engine.h"
 #include "platform/headless/object_dump.h"
@@ -27,6 +28,7 @@
 #include "platform/web/web_text_entry.h"
 #include "protocol/client_config.h"
 #include "scenes/scene_list.h"
+#include "scenes/watch_scene.h"
 
 using namespace pursuit;
 
@@ -92,9 +94,11 @@ extern "C" {
 
 // Starts the game with the configuration the page fetched from its server; baseUrl and
 // catchHost are pointed back at the page's own origin. Returns an error text (to free), or
-// nullptr.
+// nullptr. A watch key (a watch link's code or game id) opens that game's watcher's page
+// instead of the menu.
 EMSCRIPTEN_KEEPALIVE char* pursuit_start(const char* configText, const char* origin,
-                                         const char* pageHost, const char* joinCode) {
+                                         const char* pageHost, const char* joinCode,
+                                         const char* watchKey) {
   try {
     nlohmann::json doc = nlohmann::json::parse(configText);
     std::string base = doc.value("baseUrl", "");
@@ -106,6 +110,12 @@ EMSCRIPTEN_KEEPALIVE char* pursuit_start(const char* configText, const char* ori
     doc["caFile"] = "";  // the browser trusts what it trusts
     host = std::make_unique<WebHost>(ParseClientConfig(doc.dump(), "client.json"));
     host->joinCode = joinCode;
+    if (*watchKey) {
+      Session::Of(*host->engine).watchKey = watchKey;
+      if (!host->engine->scenes().LoadSceneAsync(kWatchScene))
+        return NewString("the watch scene could not be loaded");
+      return nullptr;
+    }
     if (!host->engine->scenes().LoadSceneAsync(0))
       return NewString("the start-up scene could not be loaded");
     return nullptr;

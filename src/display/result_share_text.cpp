@@ -6,7 +6,8 @@
 
 namespace pursuit {
 
-std::string ResultShareText(const GameData& game, double seconds, char separator) {
+std::string ResultShareText(const GameData& game, double seconds, char separator,
+                            const std::string& replayLink) {
   std::string text;
   if (game.gameWinnerTeam == std::string_view("outlaw")) {
     text = "The Outlaw won";
@@ -23,6 +24,8 @@ std::string ResultShareText(const GameData& game, double seconds, char separator
               KilometresText(p.traceLength, separator);
     }
   }
+  if (!replayLink.empty())
+    text += "\nReplay: " + replayLink;
   return text;
 }
 

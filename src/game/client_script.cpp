@@ -84,7 +84,7 @@ void ClientScript::Update() {
 }
 
 void ClientScript::SendAndGetData() {
-  if (GPS::Available(engine()))
+  if (reportsPosition && GPS::Available(engine()))
     StartTask(sendPlayerData.Send(*this, PositionReport(session().ID, LastLocation(),
                                                         LastPosition(), session().joinedGameId)));
   StartTask(getPlayerData.Send(*this, {session().joinedGameId, 0}));

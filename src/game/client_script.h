@@ -66,6 +66,8 @@ class ClientScript : public Component {
   std::vector<Color> playerColors;
   Handle<DisapperingText> newsText;
   bool gameOver = false;
+  // False on a watcher's page: it is no player and reports no position.
+  bool reportsPosition = true;
   RestGET<GameData> getPlayerData;
   RestGET<StringClass> getFollowingGame;
   RestGET<std::vector<ItemResponse>> getItems;

@@ -20,6 +20,10 @@ std::string JoinLinkScript::JoinLink(const std::string& host, const std::string&
   return "https://" + host + "/?join=" + PercentEncode(code);
 }
 
+std::string JoinLinkScript::WatchLink(const std::string& host, const std::string& key) {
+  return "https://" + host + "/?watch=" + PercentEncode(key);
+}
+
 std::string JoinLinkScript::CodeShown(const std::string& label) {
   if (label.rfind(kCodePrefix, 0) != 0)
     return "";
@@ -41,6 +45,8 @@ void JoinLinkScript::Update() {
   const auto qr = link.empty() ? std::nullopt : EncodeQrCode(link);
   if (linkText)
     linkText->text = link;
+  if (watchLinkText)
+    watchLinkText->text = link.empty() ? "" : "Watch: " + WatchLink(host, code);
   if (qrCode) {
     qrCode->columns = qr ? qr->size : 0;
     qrCode->cells = qr ? qr->dark : std::vector<bool>{};

@@ -24,6 +24,9 @@ struct Session {
   bool gameCreatorIsRestarting = false;
   std::string autoJoinNewGame;
 
+  // Of WatchScript: the code or game id a watch link names.
+  std::string watchKey;
+
   // Of ClientScript: written by the game scene, and ID by the lobby.
   bool mapNeedsCentering = true;
   float mapZoom = 14;

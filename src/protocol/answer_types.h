@@ -11,6 +11,7 @@
   X(GameJoinResponse)                   \
   X(PlayersInGameResponse)              \
   X(GameCreatedResponse)                \
+  X(WatchedGame)                        \
   X(NearbyGamesResponse)                \
   X(StatsResponse)                      \
   X(std::string)                        \

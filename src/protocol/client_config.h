@@ -22,14 +22,14 @@ struct RequestObjectSpec {
   std::string_view name;
   std::size_t arguments;
 };
-inline constexpr std::array<RequestObjectSpec, 19> kRequestObjects{{
+inline constexpr std::array<RequestObjectSpec, 20> kRequestObjects{{
     {"sendPlayerData", 8},      {"getPlayerData", 2},  {"getItems", 1},
     {"getParameters", 1},       {"activateItem", 5},   {"getFollowingGame", 1},
     {"getLatestJoinedGame", 1}, {"createNewGame", 1},  {"joinGame", 1},
     {"getPlayersInGame", 1},    {"getGameStatus", 1},  {"sendUpdateGameStatus", 3},
     {"leaveGame", 2},           {"getNearbyGames", 2}, {"getStats", 1},
     {"sendSetOutlaw", 2},       {"getPings", 1},       {"sendSetPing", 5},
-    {"checkValidVersion", 2},
+    {"checkValidVersion", 2},   {"watchGame", 1},
 }};
 
 struct FunctionConfig {

@@ -260,6 +260,15 @@ std::string EncodeAnswer(const GameCreatedResponse& r) {
   return out;
 }
 
+std::string EncodeAnswer(const WatchedGame& r) {
+  std::string out = Reserved(kSmallAnswerBytes);
+  Field(out, R"({"gameId":)", r.gameId);
+  Field(out, R"(,"gameKey":)", r.gameKey);
+  Field(out, R"(,"gameStatus":)", r.gameStatus);
+  out += '}';
+  return out;
+}
+
 std::string EncodeAnswer(const NearbyGamesResponse& r) {
   std::string out = Reserved(16 + Count(r.games) * kGameBytes);
   Field(out, R"({"games":)", r.games);

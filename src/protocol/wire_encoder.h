@@ -17,6 +17,7 @@ std::string EncodeAnswer(const StringClass& r);
 std::string EncodeAnswer(const GameJoinResponse& r);
 std::string EncodeAnswer(const PlayersInGameResponse& r);
 std::string EncodeAnswer(const GameCreatedResponse& r);
+std::string EncodeAnswer(const WatchedGame& r);
 std::string EncodeAnswer(const NearbyGamesResponse& r);
 std::string EncodeAnswer(const StatsResponse& r);
 std::string EncodeAnswer(const std::vector<Ping>& r);

@@ -112,6 +112,13 @@ void ForEachField(GameCreatedResponse& r, F&& f) {
 }
 
 template <class F>
+void ForEachField(WatchedGame& r, F&& f) {
+  f("gameId", r.gameId);
+  f("gameKey", r.gameKey);
+  f("gameStatus", r.gameStatus);
+}
+
+template <class F>
 void ForEachField(GameDto& r, F&& f) {
   f("gameStatus", r.gameStatus);
   f("gameId", r.gameId);

@@ -125,6 +125,13 @@ struct GameCreatedResponse {
   bool result = false;
 };
 
+// A game a watcher follows: found by its code or its id, with nothing that names a player.
+struct WatchedGame {
+  OptionalString gameId;  // absent when no game has that code or id
+  OptionalString gameKey;
+  std::int32_t gameStatus = 0;
+};
+
 struct GameDto {
   std::int32_t gameStatus = 0;
   OptionalString gameId;

@@ -32,10 +32,20 @@ GameObject& Notice(GameObject& parent, const std::string& name, float y, Vec2 si
 
 }  // namespace
 
-GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config) {
+GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config,
+                             bool forPlayer) {
   const auto interval = static_cast<float>(config.intervals.ClientScript);
   // The components stay active while their boxes come and go.
   GameObject& notices = canvas.AddChild("Notices");
+  auto& connection = notices.AddComponent<ConnectionNotice>();
+  connection.interval = interval;
+  connection.ConnectionText = &Notice(notices, "ConnectionText", 0.365f, {1000, 70}, 42, kWarning);
+  connection.PositionAgeText =
+      &Notice(notices, "PositionAgeText", 0.322f, {1000, 56}, 32, kWarning);
+  if (!forPlayer) {
+    client.getPlayerData.restEvent.Add([&connection](const auto&) { connection.Answered(); });
+    return notices;
+  }
 
   auto& role = notices.AddComponent<RoleNotice>();
   role.RoleText = &Notice(notices, "RoleText", 0.83f, {700, 56}, 34, kInfo);
@@ -47,11 +57,6 @@ GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const Cli
   keepOpen.AwayText = &Notice(notices, "AwayText", 0.225f, {1000, 150}, 32, kWarning);
   auto& position = notices.AddComponent<PositionNotice>();
   position.PositionText = &Notice(notices, "PositionText", 0.285f, {1000, 80}, 32, kWarning);
-  auto& connection = notices.AddComponent<ConnectionNotice>();
-  connection.interval = interval;
-  connection.ConnectionText = &Notice(notices, "ConnectionText", 0.365f, {1000, 70}, 42, kWarning);
-  connection.PositionAgeText =
-      &Notice(notices, "PositionAgeText", 0.322f, {1000, 56}, 32, kWarning);
 
   client.getPlayerData.restEvent.Add([&role, &keepOpen, &connection](const auto& game) {
     connection.Answered();

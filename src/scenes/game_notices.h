@@ -9,7 +9,9 @@ namespace pursuit {
 
 class ClientScript;
 
-// Returns the element that holds them all.
-GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config);
+// Returns the element that holds them all. A watcher (`forPlayer` false) has no role, position
+// or page of its own to be told about: it gets the connection's notices alone.
+GameObject& BuildGameNotices(GameObject& canvas, ClientScript& client, const ClientConfig& config,
+                             bool forPlayer = true);
 
 }  // namespace pursuit

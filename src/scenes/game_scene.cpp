@@ -17,9 +17,13 @@
 #include "game/move_towards_point.h"
 #include "game/name_label_offset.h"
 #include "game/player_controller.h"
+#include "game/watched_outlaw.h"
 #include "location/border_script.h"
 #include "location/camera_controller.h"
+#include "location/play_area_camera.h"
 #include "location/transform_with_camera.h"
+#include "menu/join_link_script.h"
+#include "menu/session.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
@@ -109,9 +113,37 @@ void RegisterTemplates(Resources& resources) {
   });
 }
 
+// Pings: markers under the manager in the world, their menu on the screen.
+void BuildPings(const ClientConfig& config, GameObject& canvas, GameObject& mapWorld,
+                ClientScript& client) {
+  auto& pings = mapWorld.AddChild("PingManager").AddComponent<PingManager>();
+  pings.clientScript = &client;
+  pings.interval = static_cast<float>(config.intervals.PingManager);
+  config.Configure(pings.getPings, "getPings");
+  pings.getPings.restEvent.Add([&pings](const auto& list) { pings.SpawnPings(list); });
+  GameObject& menuObject = canvas.AddChild("pingButtons");
+  Place(menuObject, {0.5f, 0.5f}, {1000, 160});
+  menuObject.AddComponent<Image>().color = {0, 0, 0, 0.4f};
+  auto& menu = menuObject.AddComponent<PingMenu>();
+  config.Configure(menu.sendSetPing, "sendSetPing");
+  std::int32_t kindIndex = 0;
+  for (const PingKind& kind : kPingKinds) {
+    const float x = 0.12f + 0.19f * static_cast<float>(kindIndex);
+    Button& b = MakeButton(menuObject, kind.button, kind.label, {x, 0.5f}, {170, 120});
+    b.onClick.Add([&menu, kindIndex] { menu.SendPing(kindIndex); });
+    menu.buttons.push_back(&b.gameObject());
+    ++kindIndex;
+  }
+  MakeButton(menuObject, "PingClose", "X", {0.92f, 0.5f}, {110, 120}).onClick.Add([&menu] {
+    menu.Close();
+  });
+  pings.pingButtons = &menuObject;
+}
+
 }  // namespace
 
-void BuildGameScene(Scene& scene, const ClientConfig& config) {
+void BuildGameScene(Scene& scene, const ClientConfig& config, GameSceneRole role) {
+  const bool watching = role == GameSceneRole::watcher;
   Resources& resources = scene.engine().resources();
   RegisterTemplates(resources);
 
@@ -140,6 +172,13 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   cameraController.GPSBorder = &gpsBorder;
   cameraController.zoomMin = 5;
   cameraController.zoomMax = 200;
+  if (watching) {
+    auto& frame = cameraObject.AddComponent<PlayAreaCamera>();
+    frame.camera = &camera;
+    frame.area = &borderObject;
+    // The frame round a player's own view; a watcher's view is the whole area.
+    gpsBorder.SetActive(false);
+  }
 
   GameObject& canvas = MakeCanvas(scene, "GameCanvas");
   auto& client = canvas.AddComponent<ClientScript>();
@@ -149,17 +188,22 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   client.borderSprite = &borderSprite;
   client.interval = static_cast<float>(config.intervals.ClientScript);
   client.urlSendTryCatch = config.TryCatchUrlTemplate();
+  client.reportsPosition = !watching;
+  if (watching)
+    canvas.AddComponent<WatchedOutlaw>().client = &client;
 
-  Button& catchButton = MakeButton(canvas, "CatchButton", "Catch", {0.5f, 0.08f}, {360, 140});
-  catchButton.onClick.Add([&client] { client.TryCatch(); });
+  if (!watching) {
+    Button& catchButton = MakeButton(canvas, "CatchButton", "Catch", {0.5f, 0.08f}, {360, 140});
+    catchButton.onClick.Add([&client] { client.TryCatch(); });
 
-  Button& itemButton = MakeButton(canvas, "itemButton", "Bomb", {0.85f, 0.08f}, {200, 140});
-  itemButton.onClick.Add([&client] { client.ActivateItemButtonClicked(); });
-  client.itemButton = &itemButton.gameObject();
-  GameObject& counter = itemButton.gameObject().AddChild("ItemCounter");
-  Place(counter, {0.9f, 0.9f}, {60, 60});
-  counter.AddComponent<ItemCounter>();
-  MakeText(counter, "Count", "0", 32, {0.5f, 0.5f}, {60, 60});
+    Button& itemButton = MakeButton(canvas, "itemButton", "Bomb", {0.85f, 0.08f}, {200, 140});
+    itemButton.onClick.Add([&client] { client.ActivateItemButtonClicked(); });
+    client.itemButton = &itemButton.gameObject();
+    GameObject& counter = itemButton.gameObject().AddChild("ItemCounter");
+    Place(counter, {0.9f, 0.9f}, {60, 60});
+    counter.AddComponent<ItemCounter>();
+    MakeText(counter, "Count", "0", 32, {0.5f, 0.5f}, {60, 60});
+  }
 
   Text& description =
       MakeText(canvas, "CountdownDescription", "Countdown", 36, {0.5f, 0.95f}, {900, 60});
@@ -190,7 +234,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   newsText.timeBeforeDisappering = 5;
   newsText.panel = &newsPanel;
   client.newsText = &newsText;
-  GameObject& notices = BuildGameNotices(canvas, client, config);
+  GameObject& notices = BuildGameNotices(canvas, client, config, !watching);
 
   Button& results = MakeButton(canvas, "ResultsButton", "Results", {0.15f, 0.08f}, {220, 140});
   client.ResultsButton = &results.gameObject();
@@ -207,13 +251,15 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
       &MakeText(panel, "PlayerDistanceLeft", "", 36, {0.3f, 0.5f}, {440, 600}).gameObject();
   client.PlayerDistanceRight =
       &MakeText(panel, "PlayerDistanceRight", "", 36, {0.75f, 0.5f}, {300, 600}).gameObject();
-  MakeButton(panel, "MenuButton", "Menu", {0.2f, 0.12f}, {280, 120}).onClick.Add([&client] {
-    client.MenuButtonClicked();
-  });
-  MakeButton(panel, "CreateNewGameButton", "New game", {0.5f, 0.12f}, {280, 120})
-      .onClick.Add([&client] { client.CreateNewGameButton(); });
-  MakeButton(panel, "JoinNewGameButton", "Join next", {0.8f, 0.12f}, {280, 120})
-      .onClick.Add([&client] { client.JoinNewGameButton(); });
+  if (!watching) {
+    MakeButton(panel, "MenuButton", "Menu", {0.2f, 0.12f}, {280, 120}).onClick.Add([&client] {
+      client.MenuButtonClicked();
+    });
+    MakeButton(panel, "CreateNewGameButton", "New game", {0.5f, 0.12f}, {280, 120})
+        .onClick.Add([&client] { client.CreateNewGameButton(); });
+    MakeButton(panel, "JoinNewGameButton", "Join next", {0.8f, 0.12f}, {280, 120})
+        .onClick.Add([&client] { client.JoinNewGameButton(); });
+  }
   // The panel closes to show the paths in the results overview, and opens again from the
   // results button; the game map keeps its camera, and its markers and notices stay out of the
   // overview.
@@ -245,29 +291,9 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
   });
   panel.SetActive(false);
 
-  // Pings: markers under the manager in the world, their menu on the screen.
-  auto& pings = mapWorld.AddChild("PingManager").AddComponent<PingManager>();
-  pings.clientScript = &client;
-  pings.interval = static_cast<float>(config.intervals.PingManager);
-  config.Configure(pings.getPings, "getPings");
-  pings.getPings.restEvent.Add([&pings](const auto& list) { pings.SpawnPings(list); });
-  GameObject& menuObject = canvas.AddChild("pingButtons");
-  Place(menuObject, {0.5f, 0.5f}, {1000, 160});
-  menuObject.AddComponent<Image>().color = {0, 0, 0, 0.4f};
-  auto& menu = menuObject.AddComponent<PingMenu>();
-  config.Configure(menu.sendSetPing, "sendSetPing");
-  std::int32_t kindIndex = 0;
-  for (const PingKind& kind : kPingKinds) {
-    const float x = 0.12f + 0.19f * static_cast<float>(kindIndex);
-    Button& b = MakeButton(menuObject, kind.button, kind.label, {x, 0.5f}, {170, 120});
-    b.onClick.Add([&menu, kindIndex] { menu.SendPing(kindIndex); });
-    menu.buttons.push_back(&b.gameObject());
-    ++kindIndex;
-  }
-  MakeButton(menuObject, "PingClose", "X", {0.92f, 0.5f}, {110, 120}).onClick.Add([&menu] {
-    menu.Close();
-  });
-  pings.pingButtons = &menuObject;
+  // Pings: the hunters' signs to each other; a watcher sends none and is shown none.
+  if (!watching)
+    BuildPings(config, canvas, mapWorld, client);
 
   config.Configure(client.getPlayerData, "getPlayerData");
   config.Configure(client.getFollowingGame, "getFollowingGame");
@@ -283,21 +309,24 @@ void BuildGameScene(Scene& scene, const ClientConfig& config) {
     }
     timer.SetHeadStart(params);
   });
-  client.getPlayerData.restEvent.Add([&client, &overview, &replay, shareText](const auto& game) {
-    client.UpdatePlayers(game);
-    client.CreateTrace(game);
-    if (game && game->Players) {
-      for (const Player& p : *game->Players) {
-        if (p.trace && !p.trace->empty()) {
-          overview.SetPaths(ResultPaths(client, *game));
-          SetReplayChase(replay, client, *game);
-          *shareText = ResultShareText(*game, replay.duration(),
-                                       client.engine().device().DecimalSeparator());
-          break;
+  // The game's watch link shows it whole once it is over, with the replay.
+  client.getPlayerData.restEvent.Add(
+      [&client, &overview, &replay, shareText, host = config.catchHost](const auto& game) {
+        client.UpdatePlayers(game);
+        client.CreateTrace(game);
+        if (game && game->Players) {
+          for (const Player& p : *game->Players) {
+            if (p.trace && !p.trace->empty()) {
+              overview.SetPaths(ResultPaths(client, *game));
+              SetReplayChase(replay, client, *game);
+              *shareText = ResultShareText(
+                  *game, replay.duration(), client.engine().device().DecimalSeparator(),
+                  JoinLinkScript::WatchLink(host, Session::Of(client.engine()).joinedGameId));
+              break;
+            }
+          }
         }
-      }
-    }
-  });
+      });
   client.getItems.restEvent.Add([&client](const auto& list) { client.UpdateItems(list); });
   client.getFollowingGame.restEvent.Add(
       [&client](const auto& next) { client.GetFollowingGame(next); });

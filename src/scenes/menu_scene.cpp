@@ -140,12 +140,14 @@ void BuildLobby(GameObject& lobby, MenuScript& menu, const ClientConfig& config,
   joinLink.panel = &qrPanel;
   joinLink.linkText = &MakeText(lobby, "JoinLinkControl", "", 28, {0.5f, 0.655f}, {1000, 40});
   joinLink.linkText->raycastTarget = false;
+  joinLink.watchLinkText = &MakeText(lobby, "WatchLinkControl", "", 28, {0.5f, 0.627f}, {1000, 40});
+  joinLink.watchLinkText->raycastTarget = false;
 
-  // The players fill the screen from below the link down to the buttons.
+  // The players fill the screen from below the links down to the buttons.
   GameObject& list = lobby.AddChild("PlayersJoined");
   auto& listRect = list.AddComponent<RectTransform>();
   listRect.anchorMin = {0.5f, 0.14f};
-  listRect.anchorMax = {0.5f, 0.635f};
+  listRect.anchorMax = {0.5f, 0.61f};
   listRect.sizeDelta = {900, 0};
   list.AddComponent<VerticalLayout>().spacing = 10;
   auto& players = list.AddComponent<PlayersJoinedScript>();

@@ -19,6 +19,9 @@ TEST(JoinLinkScript, TheCodeShownAndTheLink) {
   }
   EXPECT_EQ(JoinLinkScript::JoinLink("192.168.1.20:8443", "K1"),
             "https://192.168.1.20:8443/?join=K1");
+  EXPECT_EQ(JoinLinkScript::WatchLink("192.168.1.20:8443", "K1"),
+            "https://192.168.1.20:8443/?watch=K1");
+  EXPECT_EQ(JoinLinkScript::WatchLink("h", "a b&c"), "https://h/?watch=a%20b%26c");
 }
 
 TEST(JoinLinkScript, FollowsTheLobbysCode) {
@@ -35,16 +38,19 @@ TEST(JoinLinkScript, FollowsTheLobbysCode) {
     link->host = "pursuit.example";
     link->codeLabel = code;
     link->linkText = &lobby.AddChild("JoinLinkControl").AddComponent<Text>();
+    link->watchLinkText = &lobby.AddChild("WatchLinkControl").AddComponent<Text>();
     link->qrCode = &panel->AddChild("JoinQrCode").AddComponent<CellGrid>();
     link->panel = panel;
   });
   h.Frame();
   EXPECT_EQ(link->linkText->text, "");
+  EXPECT_EQ(link->watchLinkText->text, "");
   EXPECT_FALSE(panel->activeSelf());
 
   code->text = "Code: K7";
   h.Frame();
   EXPECT_EQ(link->linkText->text, "https://pursuit.example/?join=K7");
+  EXPECT_EQ(link->watchLinkText->text, "Watch: https://pursuit.example/?watch=K7");
   EXPECT_TRUE(panel->activeSelf());
   const auto expected = EncodeQrCode("https://pursuit.example/?join=K7");
   ASSERT_TRUE(expected);
@@ -55,6 +61,7 @@ TEST(JoinLinkScript, FollowsTheLobbysCode) {
   code->text = "Code: loading...";
   h.Frame();
   EXPECT_EQ(link->linkText->text, "");
+  EXPECT_EQ(link->watchLinkText->text, "");
   EXPECT_FALSE(panel->activeSelf());
 }
 

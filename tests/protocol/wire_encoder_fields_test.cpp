@@ -98,6 +98,7 @@ TEST(WireEncoderFieldsTest, EveryAnswerHasItsTablesMembersInOrder) {
   ExpectAnswerFollowsTable<GameJoinResponse>("GameJoinResponse");
   ExpectAnswerFollowsTable<PlayersInGameResponse>("PlayersInGameResponse");
   ExpectAnswerFollowsTable<GameCreatedResponse>("GameCreatedResponse");
+  ExpectAnswerFollowsTable<WatchedGame>("WatchedGame");
   ExpectAnswerFollowsTable<NearbyGamesResponse>("NearbyGamesResponse");
   ExpectAnswerFollowsTable<StatsResponse>("StatsResponse");
   ExpectAnswerFollowsTable<VersionResponse>("VersionResponse");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -35,7 +36,7 @@ class ApiRouterTest : public ::testing::TestWithParam<StoreKind> {
     ASSERT_EQ(created.status, 200) << created.body;
     const auto doc = nlohmann::json::parse(created.body);
     game = doc["gameId"];
-    const std::string code = doc["gameKey"];
+    code = doc["gameKey"];
     for (const auto& [id, name] : {std::pair{kAnn, "QW5u"}, {kBob, "Qm9i"}})
       ASSERT_EQ(Post("/api/JoinGame?gameKey=" + code,
                      R"({"PlayerID":")" + id + R"(","Type":"0","PlayerName":")" + name + "\"}")
@@ -85,6 +86,7 @@ class ApiRouterTest : public ::testing::TestWithParam<StoreKind> {
   ClientConfig client = LoadClientConfig(PURSUIT_SHIPPED_CONFIG);
   ApiRouter router{service, client, [] { return true; }};
   std::string game;
+  std::string code;
 };
 
 TEST_P(ApiRouterTest, FunctionsAnswerTheRecordsTheClientReads) {
@@ -120,6 +122,37 @@ TEST_P(ApiRouterTest, FunctionsAnswerTheRecordsTheClientReads) {
   EXPECT_EQ(Get("/api/CheckValidVersion?version=1.03&deviceId=a%20b%26c").status, 200);
   EXPECT_EQ(Get("/healthz").body, "ok\n");
   EXPECT_FALSE(router.Handle({"GET", "/index.html", "", "", "", ""}));
+}
+
+// A watcher's look-up: the game by its code in any letter case or by its id, nothing that names
+// a player, and nothing written (no player, no report, no count).
+TEST_P(ApiRouterTest, WatchGameFindsTheGameByCodeOrIdAndChangesNothing) {
+  const std::string before = State();
+  const std::string found =
+      R"({"gameId":")" + game + R"(","gameKey":")" + code + R"(","gameStatus":1})";
+  const std::string none = R"({"gameId":null,"gameKey":null,"gameStatus":0})";
+  std::string lower = code;
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::pair<std::string, std::string> cases[] = {
+      {code, found},   {lower, found}, {game, found},
+      {"NOPE1", none}, {"", none},     {"f0000000-0000-4000-8000-000000000000", none},
+  };
+  for (const auto& [key, body] : cases) {
+    const HttpAnswer a = Get("/api/WatchGame?gameKey=" + key);
+    EXPECT_EQ(a.status, 200) << key;
+    EXPECT_EQ(a.body, body) << key;
+  }
+  EXPECT_EQ(Get("/api/WatchGame?gameKey=" + std::string(65, 'A')).status, 400);
+  EXPECT_EQ(State(), before);
+
+  // Over, the game is no longer found by its code (which a new game may take) but by its id.
+  ASSERT_EQ(Report(kBob, "47.001").status, 200);
+  ASSERT_EQ(nlohmann::json::parse(Get("/api/TryCatch?id=" + kAnn + "&gameId=" + game).body),
+            nlohmann::json::parse(R"({"found":true})"));
+  EXPECT_EQ(Get("/api/WatchGame?gameKey=" + code).body, none);
+  EXPECT_EQ(Get("/api/WatchGame?gameKey=" + game).body,
+            R"({"gameId":")" + game + R"(","gameKey":")" + code + R"(","gameStatus":2})");
 }
 
 // Client ids cost nothing to make up: past its limit an address is refused whatever id it
