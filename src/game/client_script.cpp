@@ -84,7 +84,7 @@ void ClientScript::Update() {
 }
 
 void ClientScript::SendAndGetData() {
-  if (reportsPosition && GPS::Available(engine()))
+  if (!watching && GPS::Available(engine()))
     StartTask(sendPlayerData.Send(*this, PositionReport(session().ID, LastLocation(),
                                                         LastPosition(), session().joinedGameId)));
   StartTask(getPlayerData.Send(*this, {session().joinedGameId, 0}));
@@ -165,7 +165,7 @@ std::optional<ClientScript::AnswerClock> ClientScript::ReadTheClock(const GameDa
 }
 
 void ClientScript::ShowCountdownNews(const AnswerClock& clock) {
-  const bool hunter = clock.me && clock.me->playertype != PlayerType::outlaw;
+  const bool hunter = watching || (clock.me && clock.me->playertype != PlayerType::outlaw);
   const std::optional<PhaseNews> news =
       CountdownNews(clock.elapsed, clock.headStart, gameOver, hunter);
   if (!news)

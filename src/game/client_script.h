@@ -66,8 +66,9 @@ class ClientScript : public Component {
   std::vector<Color> playerColors;
   Handle<DisapperingText> newsText;
   bool gameOver = false;
-  // False on a watcher's page: it is no player and reports no position.
-  bool reportsPosition = true;
+  // A watcher's page: no player of the game. It reports no position and is told what the
+  // hunters are told.
+  bool watching = false;
   RestGET<GameData> getPlayerData;
   RestGET<StringClass> getFollowingGame;
   RestGET<std::vector<ItemResponse>> getItems;

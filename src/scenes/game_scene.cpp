@@ -9,6 +9,7 @@
 #include "display/ping_manager.h"
 #include "display/ping_menu.h"
 #include "display/result_share_text.h"
+#include "display/screen_column.h"
 #include "display/timer_script.h"
 #include "game/client_script.h"
 #include "game/disappering_text.h"
@@ -188,7 +189,7 @@ void BuildGameScene(Scene& scene, const ClientConfig& config, GameSceneRole role
   client.borderSprite = &borderSprite;
   client.interval = static_cast<float>(config.intervals.ClientScript);
   client.urlSendTryCatch = config.TryCatchUrlTemplate();
-  client.reportsPosition = !watching;
+  client.watching = watching;
   if (watching)
     canvas.AddComponent<WatchedOutlaw>().client = &client;
 
@@ -243,6 +244,9 @@ void BuildGameScene(Scene& scene, const ClientConfig& config, GameSceneRole role
   panel.AddComponent<RectTransform>().Stretch();
   panel.AddComponent<Image>().color = {0.93f, 0.91f, 0.85f, 0.95f};
   client.GameOverPanel = &panel;
+  // A watcher's big screen on its side: the results stay together in the middle.
+  if (watching)
+    panel.AddComponent<ScreenColumn>();
   client.WinnerTeamTxt =
       &MakeText(panel, "WinnerTeamTxt", "", 56, {0.5f, 0.85f}, {900, 160}).gameObject();
   client.WinConditionTxt =
@@ -263,9 +267,16 @@ void BuildGameScene(Scene& scene, const ClientConfig& config, GameSceneRole role
   // The panel closes to show the paths in the results overview, and opens again from the
   // results button; the game map keeps its camera, and its markers and notices stay out of the
   // overview.
-  ResultsOverview& overview = BuildResultsOverview(
-      scene, canvas, {&cameraObject, &cameraController.gameObject(), &mapWorld, &notices});
+  ResultsOverview& overview =
+      BuildResultsOverview(scene, canvas,
+                           {&cameraObject, &cameraController.gameObject(), &mapWorld, &notices,
+                            &newsPanel, &news.gameObject()});
   ReplayPlayer& replay = BuildReplay(scene, canvas, overview);
+  if (watching) {
+    for (const char* view : {"ResultsOverviewPanel", "ReplayPanel"})
+      if (GameObject* controls = canvas.Find(view))
+        controls->AddComponent<ScreenColumn>();
+  }
   MakeButton(panel, "CloseResultsButton", "Map", {0.5f, 0.25f}, {280, 100})
       .onClick.Add([&panel, &overview, &replay] {
         panel.SetActive(false);

@@ -179,11 +179,13 @@ TEST_F(ReplayPlayerTest, EachSpeedPlaysThatManySecondsPerSecondOfFrames) {
   Click("GameCanvas/ResultsButton");
   EXPECT_FALSE(Replay().IsOpen());
   EXPECT_FALSE(h.engine().Find("GameCanvas/ReplayPanel")->activeInHierarchy());
-  // The game-over screen shares the result with the chase's length.
+  // The game-over screen shares the result with the chase's length and the game's watch link,
+  // on the configured host, for the replay.
   Click("GameCanvas/GameOverPanel/ShareButton");
   EXPECT_EQ(h.device().sharedTexts(),
             std::vector<std::string>{"The Bounty Hunters won, the Outlaw caught by Ann, after "
-                                     "5:00.\nAnn: 0.00 km\nBo (Outlaw): 0.00 km"});
+                                     "5:00.\nAnn: 0.00 km\nBo (Outlaw): 0.00 km\n"
+                                     "Replay: https://localhost:8443/?watch=game-1"});
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ class Watcher {
     if (!client)
       return;
     gameOver = client->gameOver;
+    if (GameObject* news = engine_->Find("GameCanvas/newsText"))
+      if (const Text* text = news->GetComponent<Text>(); text && !text->text.empty())
+        news_.insert(text->text);
     for (const Handle<PlayerController>& h : client->players) {
       const PlayerController* marker = h;
       if (!marker || marker->playerType != PlayerType::outlaw)
@@ -109,6 +112,7 @@ class Watcher {
 
   std::vector<Seen> seen;
   bool gameOver = false;
+  const std::set<std::string>& news() const { return news_; }
 
  private:
   SystemClock clock_;
@@ -117,6 +121,7 @@ class Watcher {
   FilePreferenceStore prefs_;
   RecordingHttpClient recording_;
   std::unique_ptr<Engine> engine_;
+  std::set<std::string> news_;
 };
 
 // The name of the function a request calls: "GetPlayerData" of ".../api/GetPlayerData?gameId=".
@@ -328,6 +333,11 @@ TEST(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
     }
     EXPECT_GE(revealsShown.size(), 1u);
   }
+
+  // The news the hunters get, not the Outlaw's.
+  EXPECT_TRUE(early.news().contains("GO catch the Outlaw!"));
+  for (Watcher* w : {&early, &late})
+    EXPECT_FALSE(w->news().contains("Run away from Bounty Hunters!"));
 
   // Over: the paths are drawn and the replay is offered.
   for (Watcher* w : {&early, &late}) {
