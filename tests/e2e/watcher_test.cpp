@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -184,11 +185,23 @@ float Distance(Vec3 a, Vec3 b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-TEST(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
+// The real server on a data folder of its own, and the client configuration it wrote.
+class WatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Start()) << server.log(); }
+
   testing::TempDir dir;
-  testing::ServerProcess server(PURSUIT_SERVER, PURSUIT_SERVER_SETTINGS, dir.path() / "data");
-  ASSERT_TRUE(server.Start()) << server.log();
-  const ClientConfig config = LoadClientConfig(server.clientConfig());
+  testing::ServerProcess server{PURSUIT_SERVER, PURSUIT_SERVER_SETTINGS, dir.path() / "data"};
+  std::optional<ClientConfig> loaded;
+  const ClientConfig& Config() {
+    if (!loaded)
+      loaded = LoadClientConfig(server.clientConfig());
+    return *loaded;
+  }
+};
+
+TEST_F(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
+  const ClientConfig& config = Config();
   CurlHttpClient http({"Pursuit/test", config.caFile, config.maxBodyBytes});
 
   testing::ChildProcess bots({PURSUIT_BOTS,
@@ -349,11 +362,8 @@ TEST(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
 }
 
 // A code that names no game says so on the page and stops asking; nothing is written.
-TEST(WatcherTest, ACodeOfNoGameIsSaidPlainly) {
-  testing::TempDir dir;
-  testing::ServerProcess server(PURSUIT_SERVER, PURSUIT_SERVER_SETTINGS, dir.path() / "data");
-  ASSERT_TRUE(server.Start()) << server.log();
-  const ClientConfig config = LoadClientConfig(server.clientConfig());
+TEST_F(WatcherTest, ACodeOfNoGameIsSaidPlainly) {
+  const ClientConfig& config = Config();
   CurlHttpClient http({"Pursuit/test", config.caFile, config.maxBodyBytes});
   Watcher watcher(config, http, dir.path() / "prefs.json");
   watcher.Open("NOGAME");

@@ -292,7 +292,10 @@ describe("a game in the browser", () => {
     assert.equal(await joiner.page.evaluate(() => PursuitHost.device.shared), "copied");
     const copied = await joiner.page.evaluate(() => navigator.clipboard.readText());
     assert.match(copied, new RegExp(`^The Bounty Hunters won, the Outlaw caught by Hunter 1, after ${end}\\.\n`));
-    assert.equal(copied.split("\n").length, players + 1);
+    // A line a player, then the link that shows this game over again, with its replay.
+    const shared = copied.split("\n");
+    assert.equal(shared.length, players + 2);
+    assert.match(shared.at(-1), new RegExp(`^Replay: https://${new URL(site.url).host}/\\?watch=\\S+$`));
     assert.deepEqual(joiner.errors, []);
   });
 
