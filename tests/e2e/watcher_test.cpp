@@ -109,6 +109,12 @@ class Watcher {
   }
 
   Engine& engine() { return *engine_; }
+  // What the watch link's first screen says.
+  std::string Message() const {
+    GameObject* o = engine_->Find("WatchText");
+    const Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string();
+  }
   const std::vector<std::string>& sent() const { return recording_.sent; }
 
   std::vector<Seen> seen;
@@ -198,43 +204,51 @@ class WatcherTest : public ::testing::Test {
       loaded = LoadClientConfig(server.clientConfig());
     return *loaded;
   }
+
+  // Three bots; the first creates the game and starts it once `startPlayers` are in. Returns
+  // the game's code, or "" when none was made in time.
+  std::string StartBots(int startPlayers) {
+    bots = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{PURSUIT_BOTS,
+                                 "--config",
+                                 server.clientConfig().string(),
+                                 "--bots",
+                                 "3",
+                                 "--create",
+                                 "--start-players",
+                                 std::to_string(startPlayers),
+                                 "--head-start",
+                                 std::to_string(kHeadStart),
+                                 "--reveal",
+                                 std::to_string(kReveal),
+                                 "--minutes",
+                                 "1",
+                                 "--radius",
+                                 "150",
+                                 "--speed",
+                                 "3",
+                                 "--seed",
+                                 "11"},
+        dir.path() / "bots.out", dir.path() / "bots.err");
+    std::smatch created;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      const std::string out = testing::ReadFile(dir.path() / "bots.out");
+      if (std::regex_search(out, created, std::regex("created game ([A-Z0-9]+)")))
+        return created[1];
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+  }
+
+  std::unique_ptr<testing::ChildProcess> bots;
 };
 
 TEST_F(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
   const ClientConfig& config = Config();
   CurlHttpClient http({"Pursuit/test", config.caFile, config.maxBodyBytes});
 
-  testing::ChildProcess bots({PURSUIT_BOTS,
-                              "--config",
-                              server.clientConfig().string(),
-                              "--bots",
-                              "3",
-                              "--create",
-                              "--start-players",
-                              "3",
-                              "--head-start",
-                              std::to_string(kHeadStart),
-                              "--reveal",
-                              std::to_string(kReveal),
-                              "--minutes",
-                              "1",
-                              "--radius",
-                              "150",
-                              "--speed",
-                              "3",
-                              "--seed",
-                              "11"},
-                             dir.path() / "bots.out", dir.path() / "bots.err");
-  std::smatch created;
-  std::string botsOut;
-  for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-    botsOut = testing::ReadFile(dir.path() / "bots.out");
-    if (std::regex_search(botsOut, created, std::regex("created game ([A-Z0-9]+)")))
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_FALSE(created.empty()) << botsOut;
-  const std::string code = created[1];
+  const std::string code = StartBots(3);
+  ASSERT_FALSE(code.empty()) << testing::ReadFile(dir.path() / "bots.out");
 
   // The first watcher at once; the second halfway between the first and the second reveal.
   Watcher early(config, http, dir.path() / "early.json");
@@ -358,7 +372,49 @@ TEST_F(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
     EXPECT_EQ(w->engine().Find("JoinNewGameButton"), nullptr);
     EXPECT_EQ(w->engine().Find("CatchButton"), nullptr);
   }
-  EXPECT_TRUE(bots.Wait(std::chrono::seconds(30)));
+  EXPECT_TRUE(bots->Wait(std::chrono::seconds(30)));
+}
+
+// A game in its lobby: the page says it has not started, asks again once a lobby period, and is
+// not one of the game's players.
+TEST_F(WatcherTest, AGameInItsLobbyIsWaitedFor) {
+  const ClientConfig& config = Config();
+  CurlHttpClient http({"Pursuit/test", config.caFile, config.maxBodyBytes});
+  // Started only with a fourth player, who never comes.
+  const std::string code = StartBots(4);
+  ASSERT_FALSE(code.empty()) << testing::ReadFile(dir.path() / "bots.out");
+  Watcher watcher(config, http, dir.path() / "prefs.json");
+  watcher.Open(code);
+  const auto waiting = "Game " + code + " has not started yet. Its map shows here once it starts.";
+  for (const auto until = Clock::now() + std::chrono::seconds(20);
+       Clock::now() < until && watcher.Message() != waiting;) {
+    watcher.Frame();
+    http.WaitForActivity(0.005);
+  }
+  ASSERT_EQ(watcher.Message(), waiting);
+  const std::size_t before = watcher.sent().size();
+  for (const auto until = Clock::now() + std::chrono::seconds(4); Clock::now() < until;) {
+    watcher.Frame();
+    http.WaitForActivity(0.005);
+  }
+  // One a second (the configured period), give or take the edges of the stretch.
+  const std::size_t asked = watcher.sent().size() - before;
+  EXPECT_GE(asked, 3u);
+  EXPECT_LE(asked, 5u);
+  for (const std::string& request : watcher.sent())
+    EXPECT_EQ(FunctionOf(request), "WatchGame") << request;
+  ASSERT_NE(watcher.engine().scenes().GetActiveScene(), nullptr);
+  EXPECT_EQ(watcher.engine().scenes().GetActiveScene()->name(), kWatchScene);
+
+  // The lobby lists the three bots alone.
+  const json game =
+      json::parse(Fetch(http, config.baseUrl + "/WatchGame?gameKey=" + code), nullptr, false);
+  ASSERT_TRUE(game.is_object());
+  const json players = json::parse(
+      Fetch(http, config.baseUrl + "/GetPlayersInGame?gameId=" + game["gameId"].get<std::string>()),
+      nullptr, false);
+  ASSERT_TRUE(players.is_object());
+  EXPECT_EQ(players["playerIds"].size(), 3u) << players.dump();
 }
 
 // A code that names no game says so on the page and stops asking; nothing is written.
@@ -368,16 +424,12 @@ TEST_F(WatcherTest, ACodeOfNoGameIsSaidPlainly) {
   Watcher watcher(config, http, dir.path() / "prefs.json");
   watcher.Open("NOGAME");
   const auto until = Clock::now() + std::chrono::seconds(20);
-  auto text = [&] {
-    GameObject* o = watcher.engine().Find("WatchText");
-    const Text* t = o ? o->GetComponent<Text>() : nullptr;
-    return t ? t->text : std::string();
-  };
-  while (Clock::now() < until && text().find("No game") == std::string::npos) {
+  while (Clock::now() < until && watcher.Message().find("No game") == std::string::npos) {
     watcher.Frame();
     http.WaitForActivity(0.005);
   }
-  EXPECT_EQ(text(), "No game has the code NOGAME. Check the link, or ask for a new one.");
+  EXPECT_EQ(watcher.Message(),
+            "No game has the code NOGAME. Check the link, or ask for a new one.");
   const std::size_t asked = watcher.sent().size();
   for (int i = 0; i < 200; ++i) {
     watcher.Frame();
