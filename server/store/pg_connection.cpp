@@ -99,17 +99,67 @@ PgResult PgConnection::Exec(std::string_view sql) {
   return Check(PQexec(conn_, std::string(sql).c_str()));
 }
 
-PgResult PgConnection::Run(const PgStatement& statement, const std::vector<PgParam>& params) {
+void PgConnection::Prepare(const PgStatement& statement) {
   if (!prepared_.contains(statement.name)) {
     Check(PQprepare(conn_, statement.name, statement.sql, 0, nullptr));
     prepared_.insert(statement.name);
   }
+}
+
+std::vector<const char*> PgConnection::Values(const std::vector<PgParam>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const PgParam& p : params)
     values.push_back(p ? p->c_str() : nullptr);
+  return values;
+}
+
+PgResult PgConnection::Run(const PgStatement& statement, const std::vector<PgParam>& params) {
+  Prepare(statement);
+  const std::vector<const char*> values = Values(params);
   return Check(PQexecPrepared(conn_, statement.name, static_cast<int>(values.size()), values.data(),
                               nullptr, nullptr, 0));
+}
+
+std::vector<PgResult> PgConnection::RunTogether(const std::vector<PgCall>& calls) {
+  for (const PgCall& call : calls)
+    Prepare(*call.statement);
+  if (PQenterPipelineMode(conn_) != 1)
+    throw PgError("PostgreSQL: " + TrimmedError(PQerrorMessage(conn_)), "");
+  bool sent = true;
+  for (const PgCall& call : calls) {
+    const std::vector<const char*> values = Values(call.params);
+    sent = sent && PQsendQueryPrepared(conn_, call.statement->name, static_cast<int>(values.size()),
+                                       values.data(), nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  std::vector<PgResult> results;
+  std::exception_ptr error;
+  for (std::size_t i = 0; sent && i < calls.size(); ++i) {
+    pg_result* result = PQgetResult(conn_);
+    if (!result)
+      break;  // the connection went: Usable() says so
+    try {
+      results.push_back(Check(result));
+    } catch (const PgError&) {
+      // The first error is the one to tell; those after it only say they did not run.
+      if (!error)
+        error = std::current_exception();
+    }
+    // Each statement's results end with a null.
+    while (pg_result* rest = PQgetResult(conn_))
+      PQclear(rest);
+  }
+  if (sent) {
+    if (pg_result* sync = PQgetResult(conn_))
+      PQclear(sync);
+  }
+  PQexitPipelineMode(conn_);
+  if (error)
+    std::rethrow_exception(error);
+  if (results.size() != calls.size())
+    throw PgError("PostgreSQL: " + TrimmedError(PQerrorMessage(conn_)), "");
+  return results;
 }
 
 }  // namespace pursuit

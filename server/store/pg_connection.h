@@ -45,6 +45,12 @@ struct PgStatement {
 // Parameters travel as text (or NULL); the statement's SQL casts them where needed.
 using PgParam = std::optional<std::string>;
 
+// One statement of several sent together (PgConnection::RunTogether).
+struct PgCall {
+  const PgStatement* statement;
+  std::vector<PgParam> params;
+};
+
 class PgResult {
  public:
   explicit PgResult(pg_result* result);
@@ -77,11 +83,17 @@ class PgConnection {
   // Plain SQL without parameters, for schema changes and transaction control.
   PgResult Exec(std::string_view sql);
   PgResult Run(const PgStatement& statement, const std::vector<PgParam>& params = {});
+  // The statements sent at once and their results read after (libpq's pipeline): one round
+  // trip for all, for statements whose parameters need no result of the others. Throws the
+  // first statement's error; the ones after it do not run.
+  std::vector<PgResult> RunTogether(const std::vector<PgCall>& calls);
   // False once the server has gone: the pool then drops this connection.
   bool Usable() const;
 
  private:
   PgResult Check(pg_result* result);
+  void Prepare(const PgStatement& statement);
+  static std::vector<const char*> Values(const std::vector<PgParam>& params);
 
   pg_conn* conn_ = nullptr;
   std::unordered_set<std::string> prepared_;

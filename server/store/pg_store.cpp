@@ -166,6 +166,9 @@ const ColumnsStatement kGetStats{"get_stats",
 const ColumnsStatement kAddStats{"add_stats", AddStatsSql(kNumbered)};
 
 const PgStatement kHealth{"health", "SELECT 1"};
+const PgStatement kBeginSnapshot{"begin_snapshot",
+                                 "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"};
+const PgStatement kCommit{"commit", "COMMIT"};
 
 // Parameters as the text PostgreSQL parses; doubles in the shortest form that reads back the
 // same, so nothing is lost on the way.
@@ -423,6 +426,38 @@ void PgStore::Read(const Work& work) {
       work(transaction);
     });
   });
+}
+
+// The poll's transaction sent whole: one round trip instead of one a statement.
+std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool withItems) {
+  std::vector<PgCall> calls = {
+      {&kBeginSnapshot, {}}, {&kFindGame, {P(gameId)}}, {&kListPlayers, {P(gameId)}}};
+  if (withItems)
+    calls.push_back({&kListItems, {P(gameId)}});
+  calls.push_back({&kCommit, {}});
+  std::vector<PgResult> results;
+  AsStoreError([&] {
+    for (int attempt = 1;; ++attempt) {
+      PgPool::Lease conn = pool_.Acquire();
+      try {
+        results = conn->RunTogether(calls);
+        return;
+      } catch (const PgError&) {
+        RollBack(*conn);
+        // An idle connection whose server went away: once more on a fresh one.
+        if (conn->Usable() || attempt == 2)
+          throw;
+      }
+    }
+  });
+  auto game = First<GameRow>(results[1], pursuit::ReadGame);
+  if (!game)
+    return nullptr;
+  auto state = std::make_shared<GameState>(
+      GameState{std::move(*game), All<PlayerRow>(results[2], ReadPlayer), {}});
+  if (withItems)
+    state->items = All<ItemRow>(results[3], ReadItem);
+  return state;
 }
 
 void PgStore::Write(const Work& work) {

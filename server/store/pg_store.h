@@ -21,6 +21,7 @@ class PgStore final : public Store {
   PgStore(const std::string& url, std::size_t poolSize);
 
   void Read(const Work& work) override;
+  std::shared_ptr<const GameState> ReadGame(std::string_view gameId, bool withItems) override;
   void Write(const Work& work) override;
   // Queued for the group writer: many to one transaction, each answered after its commit.
   void WriteAsync(Work work, Done done) override;

@@ -53,6 +53,28 @@ TEST_F(PgPoolTest, ErrorsKeepTheirState) {
   EXPECT_EQ(conn.Exec("SELECT count(*) FROM notes").Int(0, 0), 2);
 }
 
+// Sent together, answered in order; the first error is the one thrown, what came after it did
+// not run, and the connection serves on.
+TEST_F(PgPoolTest, StatementsSentTogetherAnswerInOrder) {
+  PgConnection conn(schema.url());
+  const PgStatement count{"test_count_all_notes", "SELECT count(*) FROM notes"};
+  std::vector<PgResult> results = conn.RunTogether(
+      {{&kInsertNote, {std::string("a")}}, {&kInsertNote, {std::string("b")}}, {&count, {}}});
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[1].Affected(), 1);
+  EXPECT_EQ(results[2].Int(0, 0), 2);
+  try {
+    conn.RunTogether({{&kInsertNote, {std::string("c")}},
+                      {&kInsertNote, {std::string("a")}},
+                      {&kInsertNote, {std::string("d")}}});
+    FAIL() << "a duplicate went in";
+  } catch (const PgError& e) {
+    EXPECT_TRUE(e.UniqueViolation()) << e.what();
+  }
+  // The three were one transaction: none of them is left.
+  EXPECT_EQ(conn.Run(count).Int(0, 0), 2);
+}
+
 TEST(PgConnectionTest, ABadUrlFailsWithAMessage) {
   try {
     PgConnection conn("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2");
