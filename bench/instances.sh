@@ -5,8 +5,8 @@
 # pace, then saturating. Each run on a fresh database of a durable throw-away cluster (fsync
 # and synchronous commits on, as SQLite's "full").
 #
-#   bench/instances.sh [--clients N] [--saturate-clients N] [--warmup S] [--duration S]
-#                      [--instances "1 2 4"]
+#   bench/instances.sh [--clients N] [--saturate-clients N] [--goal-clients N] [--warmup S]
+#                      [--duration S] [--instances "1 2 4"]
 #
 # Then the saturated runs once more with commits that do not wait for the disk (SQLite's
 # synchronous "normal", PostgreSQL's synchronous_commit off): what is left is processor time
@@ -14,15 +14,22 @@
 #
 # Beside pursuit-load's figures it reports where the time goes: the processor time of the
 # instances and of PostgreSQL (in cores), the transactions PostgreSQL rolled back (a lost race
-# that the store ran again), and how many backends were waiting on a lock, on average, in
-# samples taken every half second. Environment: SERVER_CPUS (instances and PostgreSQL) and
-# LOAD_CPUS (the generator), taskset lists; default the first half of the cores and the rest.
+# that the store ran again), how many backends were waiting on a lock, on average, in samples
+# taken every half second, and the statements that took most of PostgreSQL's time in each
+# saturated run (pg_stat_statements). Last, the goals' rows: the saturated ratios and
+# --goal-clients phones (10,000) at their own pace over two instances.
+# Environment, taskset lists: SERVER_CPUS (default the first half of the cores), LOAD_CPUS (the
+# generator; default the rest), DB_CPUS (PostgreSQL; default SERVER_CPUS) and INSTANCE_CPUS
+# (one list per instance, space-separated, taken in turn; default SERVER_CPUS for each);
+# SERVER_BIN runs another build of pursuit-server (to compare with an older one);
+# PG_CONNECTIONS sets each instance's pgConnections (default 0: from its cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 clients=1000
 saturate_clients=128
+goal_clients=10000
 warmup=5
 duration=20
 instance_counts="1 2 4"
@@ -30,10 +37,11 @@ while (($#)); do
   case "$1" in
     --clients) clients="$2"; shift 2 ;;
     --saturate-clients) saturate_clients="$2"; shift 2 ;;
+    --goal-clients) goal_clients="$2"; shift 2 ;;
     --warmup) warmup="$2"; shift 2 ;;
     --duration) duration="$2"; shift 2 ;;
     --instances) instance_counts="$2"; shift 2 ;;
-    *) sed -n '2,16s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,25s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -41,13 +49,14 @@ cores="$(nproc)"
 half=$((cores / 2))
 SERVER_CPUS="${SERVER_CPUS:-0-$((half - 1))}"
 LOAD_CPUS="${LOAD_CPUS:-$half-$((cores - 1))}"
+DB_CPUS="${DB_CPUS:-$SERVER_CPUS}"
+read -r -a instance_cpus <<<"${INSTANCE_CPUS:-$SERVER_CPUS}"
 load_threads="$(($(taskset -c "$LOAD_CPUS" nproc)))"
-server_threads="$(($(taskset -c "$SERVER_CPUS" nproc)))"
 
 scripts/setup
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build build --target pursuit-server pursuit-load -j4 >&2
-server_bin=build/server/pursuit-server
+server_bin="${SERVER_BIN:-build/server/pursuit-server}"
 load_bin=build/bench/load/pursuit-load
 
 ulimit -Hn 1048576 2>/dev/null || true
@@ -68,11 +77,11 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-# PostgreSQL on the servers' cores: what it costs is part of what a server costs.
-cluster_url="$(taskset -c "$SERVER_CPUS" scripts/pg-cluster start --durable "$state")"
+cluster_url="$(taskset -c "$DB_CPUS" scripts/pg-cluster start --durable "$state")"
 cluster_dir="$(sed -n 's/^dir=//p' "$state")"
 admin_url="${cluster_url%/pursuit}/postgres"
 psql_admin() { psql -qAtX "$admin_url" -c "$1"; }
+psql_admin "CREATE EXTENSION IF NOT EXISTS pg_stat_statements"
 
 postmaster_pid() { head -1 "$cluster_dir/data/postmaster.pid"; }
 # Processor seconds of PostgreSQL: the postmaster and every process it started.
@@ -97,14 +106,17 @@ start_servers() {  # name, count, database setting, sqlite synchronous
   for i in $(seq 1 "$2"); do
     local data="$work/$1-data-$i" log="$work/$1-server-$i.log"
     mkdir -p "$data"
-    # Each instance as it would run on a machine of its own: a thread per core it may use. They
-    # share those cores here, which is the contention this run measures.
-    local threads=$server_threads
+    # Each instance as it would run on a machine of its own: a thread per core it may use. When
+    # fewer lists than instances are given they share them, which is the contention measured.
+    local cpus="${instance_cpus[$(((i - 1) % ${#instance_cpus[@]}))]}"
+    local threads
+    threads="$(taskset -c "$cpus" nproc)"
     local cfg="$work/$1-server-$i.json"
     sed "s/\"threads\": 0/\"threads\": $threads/" config/server.json >"$cfg"
     sed -i "s|\"clientConfig\": \"client.json\"|\"clientConfig\": \"$root/config/client.json\"|" "$cfg"
     sed -i "s|\"sqliteSynchronous\": \"full\"|\"sqliteSynchronous\": \"$4\"|" "$cfg"
-    taskset -c "$SERVER_CPUS" "$server_bin" --config "$cfg" --listen 127.0.0.1:0 --data "$data" \
+    sed -i "s|\"pgConnections\": 0|\"pgConnections\": ${PG_CONNECTIONS:-0}|" "$cfg"
+    taskset -c "$cpus" "$server_bin" --config "$cfg" --listen 127.0.0.1:0 --data "$data" \
       --cert "$work/cert.pem" --key "$work/key.pem" --database "$3" >"$log" 2>&1 &
     pids+=("$!")
     server_pids+=("$!")
@@ -140,8 +152,10 @@ pg_stats() {  # database: committed and rolled back transactions so far
 
 printf 'run\tmode\tclients\tconns\treq/s\tp50_ms\tp99_ms\tp99.9_ms\tmax_ms\terrors\tleft_out\tserver_cores\tserver_MiB\tpeak_MiB\tgenerator_cores\tload_avg\tdb_cores\trollbacks\tcommits\tlock_waiters\tdb_active\n' \
   >"$work/table.tsv"
+: >"$work/statements.txt"
 
 run=0
+mix=""
 measure() {  # label, instance count, database kind (sqlite or postgres), durable or relaxed,
            # mode arguments...
   local label="$1" count="$2" kind="$3" sync="$4"
@@ -152,6 +166,7 @@ measure() {  # label, instance count, database kind (sqlite or postgres), durabl
     db_name="bench_$run"
     psql_admin "CREATE DATABASE $db_name"
     if [ "$sync" = relaxed ]; then psql_admin "ALTER DATABASE $db_name SET synchronous_commit = off"; fi
+    psql_admin "SELECT pg_stat_statements_reset()" >/dev/null
     database="${cluster_url%/pursuit}/$db_name"
   else
     database="sqlite:pursuit.db"
@@ -189,10 +204,22 @@ measure() {  # label, instance count, database kind (sqlite or postgres), durabl
     commits=$(($(cut -f1 <<<"$after_stats") - $(cut -f1 <<<"$before_stats")))
     rollbacks=$(($(cut -f2 <<<"$after_stats") - $(cut -f2 <<<"$before_stats")))
     lock_line="$(cat "$locks")"
+    if [ "$1" = --saturate ]; then
+      {
+        echo "$label: the statements that took most of PostgreSQL's time (ms in all, calls, ms each)"
+        psql_admin "SELECT round(s.total_exec_time)::bigint, s.calls,
+            round((s.total_exec_time / s.calls)::numeric, 3), left(regexp_replace(s.query, '\s+', ' ', 'g'), 90)
+          FROM pg_stat_statements s JOIN pg_database d ON d.oid = s.dbid
+          WHERE d.datname = '$db_name' ORDER BY s.total_exec_time DESC LIMIT 8" |
+          awk -F'|' '{ printf "  %9d %9d %8.3f  %s\n", $1, $2, $3, $4 }'
+      } >>"$work/statements.txt"
+    fi
   fi
+  # pursuit-load's own columns, without the last one (the mix of requests, printed apart).
   if [ -s "$work/$label.tsv" ]; then
-    printf '%s\t%s\t%s\t%s\t%s\n' "$(cat "$work/$label.tsv")" "$db_cores" "$rollbacks" \
+    printf '%s\t%s\t%s\t%s\t%s\n' "$(cut -f1-16 "$work/$label.tsv")" "$db_cores" "$rollbacks" \
       "$commits" "$lock_line" >>"$work/table.tsv"
+    if [ "$1" = --saturate ] && [ -z "$mix" ]; then mix="$(cut -f17 "$work/$label.tsv")"; fi
   fi
 }
 
@@ -213,15 +240,43 @@ for sync in durable relaxed; do
       --clients "$saturate_clients"
   done
 done
+measure "postgres-2-paced-goal" 2 postgres durable --clients "$goal_clients"
 
 echo
-echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances and PostgreSQL on" \
-  "cores $SERVER_CPUS ($server_threads request threads each), generator on" \
-  "cores $LOAD_CPUS ($load_threads threads); load average before: $load_before;" \
-  "the disk: ${fsync_rate:-?} fdatasync a second (pg_test_fsync)"
+echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances on cores" \
+  "${instance_cpus[*]} (taken in turn, a request thread per core), PostgreSQL on $DB_CPUS," \
+  "generator on cores $LOAD_CPUS ($load_threads threads); load average before: $load_before," \
+  "after: $(cut -d' ' -f1-3 /proc/loadavg); the disk: ${fsync_rate:-?} fdatasync a second" \
+  "(pg_test_fsync)"
 echo "each run $duration s after $warmup s of warm-up, a fresh database each; latency from when" \
   "each request was due; db_cores over the whole run, lock_waiters and db_active: backends" \
   "waiting on a lock and running a statement, mean of samples every 0.5 s"
 awk -F'\t' 'BEGIN { OFS="\t" } NR == 1 { print; next }
-  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 15; i++) $i = sprintf("%.1f", $i); print }' \
+  { for (i = 6; i <= 9; i++) $i = sprintf("%.2f", $i); for (i = 12; i <= 16; i++) $i = sprintf("%.1f", $i); print }' \
   "$work/table.tsv" | column -t -s $'\t'
+echo "mix of the saturated runs: $mix"
+echo
+cat "$work/statements.txt"
+echo
+
+# The goals' rows, from the table above.
+awk -F'\t' -v goal="$goal_clients" '
+  NR > 1 { rate[$1] = $5; p99[$1] = $7; errors[$1] = $10 + $11 }
+  function ratio(a, b) { return (a in rate) && (b in rate) && rate[b] > 0 ? sprintf("%.2f", rate[a] / rate[b]) : "-" }
+  function row(measure, value, goal, met) { printf "%-62s %12s   %-22s %s\n", measure, value, goal, met }
+  function atLeast(v, g) { return v == "-" ? "not run" : (v >= g ? "met" : "not met") }
+  END {
+    printf "%-62s %12s   %-22s %s\n", "goal", "measured", "wanted", ""
+    r = ratio("postgres-1-saturated", "sqlite-1-saturated")
+    row("PostgreSQL, 1 instance, saturated / SQLite, same cores", r, ">= 0.5", atLeast(r, 0.5))
+    r = ratio("postgres-2-saturated", "postgres-1-saturated")
+    row("PostgreSQL, 2 instances / 1 instance", r, ">= 1.8", atLeast(r, 1.8))
+    r = ratio("postgres-4-saturated", "postgres-1-saturated")
+    row("PostgreSQL, 4 instances / 1 instance", r, ">= 3.5", atLeast(r, 3.5))
+    g = "postgres-2-paced-goal"
+    if (g in rate) {
+      ok = p99[g] < 50 && errors[g] == 0
+      row(goal " phones at their own pace, 2 instances on PostgreSQL",
+          sprintf("p99 %.1f ms, %d errors", p99[g], errors[g]), "p99 < 50 ms, 0 errors", ok ? "met" : "not met")
+    }
+  }' "$work/table.tsv"
