@@ -622,16 +622,10 @@ std::vector<Ping> GameService::GetPings(const std::string& gameId) {
 }
 
 std::vector<PingRow> GameService::PingRowsOf(const std::string& gameId, UtcInstant now) {
-  std::vector<PingRow> rows;
-  bool found = false;
-  store_.Read([&](StoreTransaction& t) {
-    found = t.FindGame(gameId).has_value();
-    if (found)
-      rows = t.ListPingsSince(gameId, After(now, -rules_.pingLifetime));
-  });
-  if (!found)
+  auto rows = store_.ReadPings(gameId, After(now, -rules_.pingLifetime));
+  if (!rows)
     throw UnknownGame();
-  return rows;
+  return std::move(*rows);
 }
 
 std::vector<Ping> GameService::PingsOf(const std::vector<PingRow>& rows) {

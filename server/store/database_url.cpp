@@ -33,7 +33,7 @@ std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
 }
 
 std::size_t DefaultPgConnections(unsigned cores, unsigned requestThreads) {
-  return std::max<std::size_t>(1, std::min(2 * std::size_t{cores}, std::size_t{requestThreads}));
+  return std::max<std::size_t>(1, std::min(4 * std::size_t{cores}, std::size_t{requestThreads}));
 }
 
 std::string RedactedDatabaseUrl(const std::string& setting) {

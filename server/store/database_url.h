@@ -40,7 +40,8 @@ std::unique_ptr<Store> OpenStore(const DatabaseUrl& url, std::size_t poolSize,
 
 // The PostgreSQL pool's size when the settings leave it to the machine: a transaction spends about
 // as long waiting on the database (its round trips, the commit's flush) as running here, so two per
-// core keep the cores busy; never more than the request threads can use at once.
+// core keep the cores busy, and as many again for the group writers of position reports (half the
+// pool); never more than the request threads can use at once.
 std::size_t DefaultPgConnections(unsigned cores, unsigned requestThreads);
 
 // The setting with any password replaced by "***", for logs and messages.

@@ -91,6 +91,7 @@ const std::string kSelectItem = SelectColumnsSql<ItemColumns>();
 
 const ColumnsStatement kFindGame{"find_game", kSelectGame + " WHERE id=$1"};
 const ColumnsStatement kLockGame{"lock_game", kSelectGame + " WHERE id=$1 FOR UPDATE"};
+const PgStatement kGameExists{"game_exists", "SELECT 1 FROM games WHERE id=$1"};
 const ColumnsStatement kFindGameByCode{"find_game_by_code",
                                        kSelectGame + " WHERE code=$1 AND status<2"};
 const ColumnsStatement kInsertGame{"insert_game", InsertSql<GameColumns>(kNumbered)};
@@ -239,6 +240,7 @@ Record ReadRow(Row r) {
 constexpr auto ReadGame = ReadRow<GameColumns, GameRow>;
 constexpr auto ReadPlayer = ReadRow<PlayerColumns, PlayerRow>;
 constexpr auto ReadItem = ReadRow<ItemColumns, ItemRow>;
+constexpr auto ReadPing = ReadRow<PingColumns, PingRow>;
 
 // The parameters of InsertSql: `before`, then each column of the row.
 template <typename Table, typename Record>
@@ -372,7 +374,7 @@ class PgTransaction final : public StoreTransaction {
 
   void InsertPing(const PingRow& p) override { c_.Run(kInsertPing, InsertParams<PingColumns>(p)); }
   std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) override {
-    return All<PingRow>(c_.Run(kListPings, {P(gameId), P(since)}), ReadRow<PingColumns, PingRow>);
+    return All<PingRow>(c_.Run(kListPings, {P(gameId), P(since)}), ReadPing);
   }
 
   StatsRow GetStats(std::string_view playerId) override {
@@ -428,12 +430,9 @@ void PgStore::Read(const Work& work) {
   });
 }
 
-// The poll's transaction sent whole: one round trip instead of one a statement.
-std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool withItems) {
-  std::vector<PgCall> calls = {
-      {&kBeginSnapshot, {}}, {&kFindGame, {P(gameId)}}, {&kListPlayers, {P(gameId)}}};
-  if (withItems)
-    calls.push_back({&kListItems, {P(gameId)}});
+// A read transaction sent whole: one round trip instead of one a statement.
+std::vector<PgResult> PgStore::ReadTogether(std::vector<PgCall> calls) {
+  calls.insert(calls.begin(), {&kBeginSnapshot, {}});
   calls.push_back({&kCommit, {}});
   std::vector<PgResult> results;
   AsStoreError([&] {
@@ -450,14 +449,31 @@ std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool
       }
     }
   });
-  auto game = First<GameRow>(results[1], pursuit::ReadGame);
+  results.erase(results.begin());
+  return results;
+}
+
+std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool withItems) {
+  std::vector<PgCall> calls = {{&kFindGame, {P(gameId)}}, {&kListPlayers, {P(gameId)}}};
+  if (withItems)
+    calls.push_back({&kListItems, {P(gameId)}});
+  const std::vector<PgResult> results = ReadTogether(std::move(calls));
+  auto game = First<GameRow>(results[0], pursuit::ReadGame);
   if (!game)
     return nullptr;
   auto state = std::make_shared<GameState>(
-      GameState{std::move(*game), All<PlayerRow>(results[2], ReadPlayer), {}});
+      GameState{std::move(*game), All<PlayerRow>(results[1], ReadPlayer), {}});
   if (withItems)
-    state->items = All<ItemRow>(results[3], ReadItem);
+    state->items = All<ItemRow>(results[2], ReadItem);
   return state;
+}
+
+std::optional<std::vector<PingRow>> PgStore::ReadPings(std::string_view gameId, UtcInstant since) {
+  const std::vector<PgResult> results =
+      ReadTogether({{&kGameExists, {P(gameId)}}, {&kListPings, {P(gameId), P(since)}}});
+  if (results[0].Rows() == 0)
+    return std::nullopt;
+  return All<PingRow>(results[1], ReadPing);
 }
 
 void PgStore::Write(const Work& work) {

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "store/pg_group_writer.h"
 #include "store/pg_pool.h"
@@ -22,6 +25,7 @@ class PgStore final : public Store {
 
   void Read(const Work& work) override;
   std::shared_ptr<const GameState> ReadGame(std::string_view gameId, bool withItems) override;
+  std::optional<std::vector<PingRow>> ReadPings(std::string_view gameId, UtcInstant since) override;
   void Write(const Work& work) override;
   // Queued for the group writer: many to one transaction, each answered after its commit.
   void WriteAsync(Work work, Done done) override;
@@ -38,6 +42,8 @@ class PgStore final : public Store {
   PgPool& pool() { return pool_; }
 
  private:
+  std::vector<PgResult> ReadTogether(std::vector<PgCall> calls);
+
   PgPool pool_;
   PgGroupWriter groups_;  // after the pool: stops before it
 };

@@ -139,6 +139,17 @@ class Store {
     });
     return state;
   }
+  // The pings of the game created at or after `since`, oldest first, as one consistent state;
+  // null for an unknown game. What every poll of pings reads.
+  virtual std::optional<std::vector<PingRow>> ReadPings(std::string_view gameId, UtcInstant since) {
+    std::optional<std::vector<PingRow>> rows;
+    Read([&](StoreTransaction& t) {
+      rows.reset();
+      if (t.FindGame(gameId))
+        rows = t.ListPingsSince(gameId, since);
+    });
+    return rows;
+  }
   // Runs `work` in a transaction, isolated as StoreTransaction says, that is durable when Write
   // returns. An exception from `work` rolls everything back and passes on. After a lost race
   // (two writers waiting for each other's locks, a join code taken meanwhile) the store may roll
