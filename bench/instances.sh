@@ -17,7 +17,7 @@
 # that the store ran again), how many backends were waiting on a lock, on average, in samples
 # taken every half second, and the statements that took most of PostgreSQL's time in each
 # saturated run (pg_stat_statements). Last, the goals' rows: the saturated ratios and
-# --goal-clients phones (10,000) at their own pace over two instances.
+# --goal-clients phones (10,000, one connection each) at their own pace over two instances.
 # Environment, taskset lists: SERVER_CPUS (default the first half of the cores), LOAD_CPUS (the
 # generator; default the rest), DB_CPUS (PostgreSQL; default SERVER_CPUS) and INSTANCE_CPUS
 # (one list per instance, space-separated, taken in turn; default SERVER_CPUS for each);
@@ -240,7 +240,9 @@ for sync in durable relaxed; do
       --clients "$saturate_clients"
   done
 done
-measure "postgres-2-paced-goal" 2 postgres durable --clients "$goal_clients"
+# One connection a phone: four for 10,000 phones are more descriptors than many machines allow
+# one process (`ulimit -Hn`), on the generator's side and on the instances'.
+measure "postgres-2-paced-goal" 2 postgres durable --clients "$goal_clients" --connections 1
 
 echo
 echo "pursuit-server on SQLite and on PostgreSQL: $cores cores; instances on cores" \
