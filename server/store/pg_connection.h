@@ -47,6 +47,7 @@ using PgParam = std::optional<std::string>;
 
 // One statement of several sent together (PgConnection::RunTogether).
 struct PgCall {
+  PgCall(const PgStatement& s, std::vector<PgParam> p) : statement(&s), params(std::move(p)) {}
   const PgStatement* statement;
   std::vector<PgParam> params;
 };

@@ -432,8 +432,8 @@ void PgStore::Read(const Work& work) {
 
 // A read transaction sent whole: one round trip instead of one a statement.
 std::vector<PgResult> PgStore::ReadTogether(std::vector<PgCall> calls) {
-  calls.insert(calls.begin(), {&kBeginSnapshot, {}});
-  calls.push_back({&kCommit, {}});
+  calls.insert(calls.begin(), {kBeginSnapshot, {}});
+  calls.push_back({kCommit, {}});
   std::vector<PgResult> results;
   AsStoreError([&] {
     for (int attempt = 1;; ++attempt) {
@@ -454,9 +454,9 @@ std::vector<PgResult> PgStore::ReadTogether(std::vector<PgCall> calls) {
 }
 
 std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool withItems) {
-  std::vector<PgCall> calls = {{&kFindGame, {P(gameId)}}, {&kListPlayers, {P(gameId)}}};
+  std::vector<PgCall> calls = {{kFindGame, {P(gameId)}}, {kListPlayers, {P(gameId)}}};
   if (withItems)
-    calls.push_back({&kListItems, {P(gameId)}});
+    calls.push_back({kListItems, {P(gameId)}});
   const std::vector<PgResult> results = ReadTogether(std::move(calls));
   auto game = First<GameRow>(results[0], pursuit::ReadGame);
   if (!game)
@@ -470,7 +470,7 @@ std::shared_ptr<const GameState> PgStore::ReadGame(std::string_view gameId, bool
 
 std::optional<std::vector<PingRow>> PgStore::ReadPings(std::string_view gameId, UtcInstant since) {
   const std::vector<PgResult> results =
-      ReadTogether({{&kGameExists, {P(gameId)}}, {&kListPings, {P(gameId), P(since)}}});
+      ReadTogether({{kGameExists, {P(gameId)}}, {kListPings, {P(gameId), P(since)}}});
   if (results[0].Rows() == 0)
     return std::nullopt;
   return All<PingRow>(results[1], ReadPing);

@@ -59,14 +59,14 @@ TEST_F(PgPoolTest, StatementsSentTogetherAnswerInOrder) {
   PgConnection conn(schema.url());
   const PgStatement count{"test_count_all_notes", "SELECT count(*) FROM notes"};
   std::vector<PgResult> results = conn.RunTogether(
-      {{&kInsertNote, {std::string("a")}}, {&kInsertNote, {std::string("b")}}, {&count, {}}});
+      {{kInsertNote, {std::string("a")}}, {kInsertNote, {std::string("b")}}, {count, {}}});
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[1].Affected(), 1);
   EXPECT_EQ(results[2].Int(0, 0), 2);
   try {
-    conn.RunTogether({{&kInsertNote, {std::string("c")}},
-                      {&kInsertNote, {std::string("a")}},
-                      {&kInsertNote, {std::string("d")}}});
+    conn.RunTogether({{kInsertNote, {std::string("c")}},
+                      {kInsertNote, {std::string("a")}},
+                      {kInsertNote, {std::string("d")}}});
     FAIL() << "a duplicate went in";
   } catch (const PgError& e) {
     EXPECT_TRUE(e.UniqueViolation()) << e.what();
