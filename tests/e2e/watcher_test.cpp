@@ -373,6 +373,28 @@ TEST_F(WatcherTest, AWatcherReadsOnlyAndSeesTheOutlawOnlyAtReveals) {
     EXPECT_EQ(w->engine().Find("CatchButton"), nullptr);
   }
   EXPECT_TRUE(bots->Wait(std::chrono::seconds(30)));
+
+  // The shared result's link names the game by its id: it opens the game over, whole, with the
+  // Outlaw, every path and the replay.
+  Watcher later(config, http, dir.path() / "later.json");
+  later.Open(Session::Of(early.engine()).joinedGameId);
+  auto distances = [&later] {
+    GameObject* o = later.engine().Find("GameOverPanel/PlayerDistanceLeft");
+    const Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string();
+  };
+  for (const auto by = Clock::now() + std::chrono::seconds(20);
+       Clock::now() < by && !(panelShown(later) && !distances().empty());) {
+    later.Frame();
+    http.WaitForActivity(0.005);
+  }
+  ASSERT_TRUE(panelShown(later));
+  EXPECT_NE(distances().find("Bot 3"), std::string::npos) << distances();
+  EXPECT_NE(later.engine().Find("ReplayButton"), nullptr);
+  bool outlawShown = false;
+  for (const PlayerController* m : later.engine().FindObjectsOfType<PlayerController>())
+    outlawShown = outlawShown || m->playerType == PlayerType::outlaw;
+  EXPECT_TRUE(outlawShown);
 }
 
 // A game in its lobby: the page says it has not started, asks again once a lobby period, and is
