@@ -129,22 +129,26 @@ GameService::GameView GameService::LockView(StoreTransaction& t, const std::stri
 }
 
 bool GameService::SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now) {
-  GameRow& game = view.game;
+  return SettleLocked(t, view.game, view.players, now);
+}
+
+bool GameService::SettleLocked(StoreTransaction& t, GameRow& game,
+                               const std::vector<PlayerRow>& players, UtcInstant now) {
   if (game.status == GameStatus::over)
     return true;
   if (LobbyExpired(game, now, rules_)) {
     game.status = GameStatus::over;
     game.endedAt = After(game.createdAt, rules_.lobbyExpiry);
     t.UpdateGame(game);
-    NoteGameEnded(game, view.players.size());
+    NoteGameEnded(game, players.size());
     return true;
   }
   if (game.status != GameStatus::playing)
     return false;
-  const auto outcome = OutcomeAt(game, view.players, now, rules_);
+  const auto outcome = OutcomeAt(game, players, now, rules_);
   if (!outcome)
     return false;
-  EndGame(t, game, view.players, outcome->team, outcome->player, outcome->at);
+  EndGame(t, game, players, outcome->team, outcome->player, outcome->at);
   return true;
 }
 
@@ -442,22 +446,28 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
   WriteGameAsync(
       gameId,
       [this, gameId, playerId, report, now](StoreTransaction& t) {
-        GameView view = LockView(t, gameId);
-        const PlayerRow* found = Find(view.players, playerId);
+        auto game = t.LockGame(gameId);
+        if (!game)
+          throw UnknownGame();
+        // Every report reads all players for the rules that end a game; the list is shared
+        // with the store rather than copied, and let go before the write.
+        auto players = t.SharedPlayers(gameId);
+        const PlayerRow* found = Find(*players, playerId);
         if (!found)
           throw RequestRefused(409, "not a player of this game");
         // Clients go on reporting after the end; the game keeps what it had then.
-        if (SettleLocked(t, view, now))
+        if (SettleLocked(t, *game, *players, now))
           return;
         const PlayerRow before = *found;
-        const bool playing = view.game.status == GameStatus::playing;
+        players.reset();
+        const bool playing = game->status == GameStatus::playing;
         // Only an activated bomb can kill, and only a living hunter.
         const bool bombsMatter = playing && !before.isOutlaw && !before.deadAt;
         const std::vector<ItemRow> items =
             bombsMatter ? t.ListActivatedItems(gameId) : std::vector<ItemRow>{};
-        PlayerRow after = ApplyReport(view.game, before, report, now, items, rules_);
+        PlayerRow after = ApplyReport(*game, before, report, now, items, rules_);
         if (playing) {
-          if (before.reportedAt && *before.reportedAt >= *view.game.startedAt)
+          if (before.reportedAt && *before.reportedAt >= *game->startedAt)
             after.traceLength += GeoDistance({before.latitude, before.longitude},
                                              {report.latitude, report.longitude});
           t.AppendTracePoint(gameId, playerId,

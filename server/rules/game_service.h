@@ -83,6 +83,8 @@ class GameService {
   };
   // Inside a write: ends the game if a rule says so; true when it is over.
   bool SettleLocked(StoreTransaction& t, GameView& view, UtcInstant now);
+  bool SettleLocked(StoreTransaction& t, GameRow& game, const std::vector<PlayerRow>& players,
+                    UtcInstant now);
   GameView LockView(StoreTransaction& t, const std::string& gameId);
   // The store's write, and then the log's line of every game it ended.
   void Write(const Store::Work& work);

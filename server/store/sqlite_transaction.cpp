@@ -180,6 +180,14 @@ std::vector<PlayerRow> SqliteTransaction::ListPlayers(std::string_view gameId) {
     written_->KeepPlayers(gameId, players);
   return players;
 }
+std::shared_ptr<const std::vector<PlayerRow>> SqliteTransaction::SharedPlayers(
+    std::string_view gameId) {
+  if (!written_)
+    return StoreTransaction::SharedPlayers(gameId);
+  if (!written_->Players(gameId))
+    ListPlayers(gameId);  // reads the file and keeps the list
+  return written_->SharedPlayers(gameId);
+}
 std::optional<PlayerRow> SqliteTransaction::FindPlayer(std::string_view gameId,
                                                        std::string_view playerId) {
   if (written_)
@@ -253,7 +261,7 @@ void SqliteTransaction::AppendTracePoint(std::string_view gameId, std::string_vi
     path->newestChunk = connection_.LastInsertRowid();
     path->tail.clear();
   }
-  StorePath(gameId, *path);
+  StorePath(gameId, playerId, *path);
 }
 std::vector<TracePoint> SqliteTransaction::ListTrace(std::string_view gameId,
                                                      std::string_view playerId) {
@@ -379,14 +387,21 @@ void SqliteTransaction::AddStats(std::string_view playerId, const StatsRow& d) {
 
 std::optional<SqliteTransaction::StoredPath> SqliteTransaction::FindPath(
     std::string_view gameId, std::string_view playerId) {
+  if (written_)
+    if (const StoredPath* kept = written_->PathOf(gameId, playerId))
+      return *kept;
   auto& s = connection_.Prepare(
       "SELECT join_order,path_tail,path_chunk FROM players WHERE game_id=? AND player_id=?");
   s.Bind(gameId).Bind(playerId);
   if (!s.Step())
     return std::nullopt;
-  return StoredPath{s.Int(0), s.Blob(1), s.OptionalInt(2)};
+  StoredPath path{s.Int(0), s.Blob(1), s.OptionalInt(2)};
+  if (written_)
+    written_->KeepPath(gameId, playerId, path);
+  return path;
 }
-void SqliteTransaction::StorePath(std::string_view gameId, const StoredPath& path) {
+void SqliteTransaction::StorePath(std::string_view gameId, std::string_view playerId,
+                                  const StoredPath& path) {
   connection_
       .Prepare("UPDATE players SET path_tail=?,path_chunk=? WHERE game_id=? AND join_order=?")
       .BindBlob(path.tail)
@@ -394,6 +409,8 @@ void SqliteTransaction::StorePath(std::string_view gameId, const StoredPath& pat
       .Bind(gameId)
       .Bind(path.joinOrder)
       .Run();
+  if (written_)
+    written_->KeepPath(gameId, playerId, path);
 }
 // Deletes the chunk and every one before it; returns the bytes of points they held.
 std::int64_t SqliteTransaction::DeleteChunks(std::optional<std::int64_t> newest) {

@@ -46,6 +46,7 @@ class SqliteTransaction final : public StoreTransaction {
   std::vector<PlayArea> ListPlayAreas(UtcInstant lobbySince) override;
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override;
+  std::shared_ptr<const std::vector<PlayerRow>> SharedPlayers(std::string_view gameId) override;
   std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override;
   std::int64_t NextJoinOrder() override;
   void InsertPlayer(const PlayerRow& p) override;
@@ -71,14 +72,10 @@ class SqliteTransaction final : public StoreTransaction {
   void AddStats(std::string_view playerId, const StatsRow& d) override;
 
  private:
-  // A player's path as its row holds it.
-  struct StoredPath {
-    std::int64_t joinOrder = 0;
-    std::string tail;
-    std::optional<std::int64_t> newestChunk;
-  };
+  using StoredPath = WrittenRows::Path;
+  // The writer's from the rows it keeps.
   std::optional<StoredPath> FindPath(std::string_view gameId, std::string_view playerId);
-  void StorePath(std::string_view gameId, const StoredPath& path);
+  void StorePath(std::string_view gameId, std::string_view playerId, const StoredPath& path);
   // Deletes the chunk and every one before it; returns the bytes of points they held.
   std::int64_t DeleteChunks(std::optional<std::int64_t> newest);
 

@@ -58,6 +58,11 @@ class StoreTransaction {
 
   // Players, by join order.
   virtual std::vector<PlayerRow> ListPlayers(std::string_view gameId) = 0;
+  // The same for a write that only reads the list: a store that keeps the rows may hand out its
+  // own list instead of a copy, which stays as it was whatever the transaction writes next.
+  virtual std::shared_ptr<const std::vector<PlayerRow>> SharedPlayers(std::string_view gameId) {
+    return std::make_shared<const std::vector<PlayerRow>>(ListPlayers(gameId));
+  }
   virtual std::optional<PlayerRow> FindPlayer(std::string_view gameId,
                                               std::string_view playerId) = 0;
   // The next join order, higher than every one given before, with no lock.

@@ -82,6 +82,8 @@ struct TracePoint {
   double latitude = 0;
   double longitude = 0;
   UtcInstant time{};
+
+  bool operator==(const TracePoint&) const = default;
 };
 
 struct ItemRow {

@@ -57,6 +57,21 @@ const std::vector<ItemRow>* WrittenRows::Items(std::string_view gameId) const {
   return rows && rows->items ? &*rows->items : nullptr;
 }
 
+std::shared_ptr<const std::vector<PlayerRow>> WrittenRows::SharedPlayers(
+    std::string_view gameId) const {
+  const Rows* rows = Find(gameId);
+  return rows ? rows->players : nullptr;
+}
+
+const WrittenRows::Path* WrittenRows::PathOf(std::string_view gameId,
+                                             std::string_view playerId) const {
+  const Rows* rows = Find(gameId);
+  if (!rows)
+    return nullptr;
+  const auto it = rows->paths.find(playerId);
+  return it == rows->paths.end() ? nullptr : &it->second;
+}
+
 std::optional<GameState> WrittenRows::State(std::string_view gameId) const {
   const Rows* rows = Find(gameId);
   if (!rows || !rows->game || !rows->players || !rows->items)
@@ -69,11 +84,19 @@ void WrittenRows::KeepGame(const GameRow& game) {
 }
 
 void WrittenRows::KeepPlayers(std::string_view gameId, const std::vector<PlayerRow>& players) {
-  Entry(gameId).players = players;
+  Entry(gameId).players = std::make_shared<std::vector<PlayerRow>>(players);
 }
 
 void WrittenRows::KeepItems(std::string_view gameId, const std::vector<ItemRow>& items) {
   Entry(gameId).items = items;
+}
+
+void WrittenRows::KeepPath(std::string_view gameId, std::string_view playerId, const Path& path) {
+  auto& paths = Entry(gameId).paths;
+  if (const auto it = paths.find(playerId); it != paths.end())
+    it->second = path;
+  else
+    paths.emplace(std::string(playerId), path);
 }
 
 void WrittenRows::UpdateGame(const GameRow& game) {
@@ -87,6 +110,8 @@ void WrittenRows::UpdatePlayer(const PlayerRow& p) {
   Rows* rows = Changing(p.gameId);
   if (!rows || !rows->players)
     return;
+  if (rows->players.use_count() > 1)
+    rows->players = std::make_shared<std::vector<PlayerRow>>(*rows->players);
   for (PlayerRow& kept : *rows->players) {
     if (kept.joinOrder != p.joinOrder || kept.playerId != p.playerId)
       continue;
@@ -108,8 +133,10 @@ void WrittenRows::UpdateItem(const ItemRow& i) {
 }
 
 void WrittenRows::ForgetPlayers(std::string_view gameId) {
-  if (Rows* rows = Changing(gameId))
+  if (Rows* rows = Changing(gameId)) {
     rows->players.reset();
+    rows->paths.clear();
+  }
 }
 
 void WrittenRows::ForgetItems(std::string_view gameId) {

@@ -30,10 +30,18 @@ class SqliteKeptRowsTest : public ::testing::Test {
     service.ReportPosition(game, player, {0, 0, North(metresNorth), east});
   }
 
+  // Every player's path, by join order.
+  static std::vector<std::vector<TracePoint>> Paths(StoreTransaction& t, const GameState& state) {
+    std::vector<std::vector<TracePoint>> paths;
+    for (const PlayerRow& p : state.players)
+      paths.push_back(t.ListTrace(p.gameId, p.playerId));
+    return paths;
+  }
   GameState FromFile() {
     GameState state;
     store.Read([&](StoreTransaction& t) {
       state = {t.FindGame(game).value(), t.ListPlayers(game), t.ListItems(game)};
+      filePaths = Paths(t, state);
     });
     return state;
   }
@@ -41,6 +49,8 @@ class SqliteKeptRowsTest : public ::testing::Test {
     GameState state;
     store.Write([&](StoreTransaction& t) {
       state = {t.FindGame(game).value(), t.ListPlayers(game), t.ListItems(game)};
+      EXPECT_EQ(*t.SharedPlayers(game), state.players);
+      writerPaths = Paths(t, state);
       std::vector<ItemRow> activated;
       for (const ItemRow& item : state.items)
         if (item.activatedAt)
@@ -63,6 +73,7 @@ class SqliteKeptRowsTest : public ::testing::Test {
     ASSERT_TRUE(withoutItems);
     EXPECT_EQ(withoutItems->players, file.players);
     EXPECT_EQ(FromWriter(), file);
+    EXPECT_EQ(writerPaths, filePaths);
   }
 
   testing::TempDir dir;
@@ -71,6 +82,7 @@ class SqliteKeptRowsTest : public ::testing::Test {
   UtcInstant now = UtcInstant(std::chrono::seconds(1'800'000'000));
   GameService service{store, RuleSettings{}, [this] { return now; }, ids};
   std::string game;
+  std::vector<std::vector<TracePoint>> filePaths, writerPaths;
 };
 
 TEST_F(SqliteKeptRowsTest, EveryStepOfAGameLeavesTheKeptRowsAsTheFileHoldsThem) {
@@ -114,6 +126,7 @@ TEST_F(SqliteKeptRowsTest, EveryStepOfAGameLeavesTheKeptRowsAsTheFileHoldsThem) 
   EXPECT_THROW(store.Write([&](StoreTransaction& t) {
     PlayerRow p = t.ListPlayers(game).at(2);
     p.x = 12345;
+    t.AppendTracePoint(game, p.playerId, {1, 2, North(3), 8.0, now});
     t.UpdatePlayer(p);
     GameRow g = t.FindGame(game).value();
     g.winnerTeam = "outlaw";
@@ -122,6 +135,18 @@ TEST_F(SqliteKeptRowsTest, EveryStepOfAGameLeavesTheKeptRowsAsTheFileHoldsThem) 
   }),
                std::runtime_error);
   ExpectAllAgree("a failed write");
+
+  // A list shared out stays as it was when a player is written after.
+  store.Write([&](StoreTransaction& t) {
+    const auto shared = t.SharedPlayers(game);
+    const std::vector<PlayerRow> before = *shared;
+    PlayerRow p = before.at(1);
+    p.x += 7;
+    t.UpdatePlayer(p);
+    EXPECT_EQ(*shared, before);
+    EXPECT_EQ(t.SharedPlayers(game)->at(1), p);
+  });
+  ExpectAllAgree("a shared list");
 
   Report(kCid, 200);
   Report(kBob, 205);
