@@ -470,10 +470,11 @@ void GameService::ReportPosition(const std::string& gameId, const std::string& p
           if (before.reportedAt && *before.reportedAt >= *game->startedAt)
             after.traceLength += GeoDistance({before.latitude, before.longitude},
                                              {report.latitude, report.longitude});
-          t.AppendTracePoint(gameId, playerId,
-                             {report.x, report.y, report.latitude, report.longitude, now});
+          t.UpdatePlayerWithPoint(after,
+                                  {report.x, report.y, report.latitude, report.longitude, now});
+        } else {
+          t.UpdatePlayer(after);
         }
-        t.UpdatePlayer(after);
       },
       std::move(done));
 }

@@ -228,6 +228,24 @@ void SqliteTransaction::UpdatePlayer(const PlayerRow& p) {
   if (written_)
     written_->UpdatePlayer(p);
 }
+void SqliteTransaction::UpdatePlayerWithPoint(const PlayerRow& p, const TracePoint& point) {
+  const StoredPath path = PathWithPoint(p.gameId, p.playerId, point);
+  // The path's columns are in the same row: one update instead of two.
+  static const std::string sql =
+      UpdateSql<PlayerColumns>(kMarks, {}) +
+      ",path_tail=?,path_chunk=? WHERE game_id=? AND join_order=? AND player_id=?";
+  Bind<PlayerColumns>(connection_.Prepare(sql), p, true)
+      .BindBlob(path.tail)
+      .Bind(path.newestChunk)
+      .Bind(p.gameId)
+      .Bind(p.joinOrder)
+      .Bind(p.playerId)
+      .Run();
+  if (written_) {
+    written_->UpdatePlayer(p);
+    written_->KeepPath(p.gameId, p.playerId, path);
+  }
+}
 void SqliteTransaction::DeletePlayer(std::string_view gameId, std::string_view playerId) {
   if (auto path = FindPath(gameId, playerId))
     DeleteChunks(path->newestChunk);
@@ -247,8 +265,9 @@ std::optional<std::string> SqliteTransaction::LatestJoinedGame(std::string_view 
   return s.Text(0);
 }
 
-void SqliteTransaction::AppendTracePoint(std::string_view gameId, std::string_view playerId,
-                                         const TracePoint& p) {
+SqliteTransaction::StoredPath SqliteTransaction::PathWithPoint(std::string_view gameId,
+                                                               std::string_view playerId,
+                                                               const TracePoint& p) {
   auto path = FindPath(gameId, playerId);
   if (!path)
     throw StoreError("a path point for a player not in the game");
@@ -261,7 +280,11 @@ void SqliteTransaction::AppendTracePoint(std::string_view gameId, std::string_vi
     path->newestChunk = connection_.LastInsertRowid();
     path->tail.clear();
   }
-  StorePath(gameId, playerId, *path);
+  return std::move(*path);
+}
+void SqliteTransaction::AppendTracePoint(std::string_view gameId, std::string_view playerId,
+                                         const TracePoint& p) {
+  StorePath(gameId, playerId, PathWithPoint(gameId, playerId, p));
 }
 std::vector<TracePoint> SqliteTransaction::ListTrace(std::string_view gameId,
                                                      std::string_view playerId) {

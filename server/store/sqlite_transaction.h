@@ -57,6 +57,7 @@ class SqliteTransaction final : public StoreTransaction {
   void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                         const TracePoint& p) override;
   std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) override;
+  void UpdatePlayerWithPoint(const PlayerRow& p, const TracePoint& point) override;
   std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override;
 
   void InsertItem(const ItemRow& i) override;
@@ -76,6 +77,8 @@ class SqliteTransaction final : public StoreTransaction {
   // The writer's from the rows it keeps.
   std::optional<StoredPath> FindPath(std::string_view gameId, std::string_view playerId);
   void StorePath(std::string_view gameId, std::string_view playerId, const StoredPath& path);
+  // The player's path with the point added, its chunk written when full; the row not yet.
+  StoredPath PathWithPoint(std::string_view gameId, std::string_view playerId, const TracePoint& p);
   // Deletes the chunk and every one before it; returns the bytes of points they held.
   std::int64_t DeleteChunks(std::optional<std::int64_t> newest);
 

@@ -79,6 +79,12 @@ class StoreTransaction {
   virtual void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                                 const TracePoint& point) = 0;
   virtual std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) = 0;
+  // UpdatePlayer with a point added to the player's path, as every report in play does; a store
+  // may write both in one statement.
+  virtual void UpdatePlayerWithPoint(const PlayerRow& player, const TracePoint& point) {
+    AppendTracePoint(player.gameId, player.playerId, point);
+    UpdatePlayer(player);
+  }
 
   // Deletes the games that ended before `endedBefore` and those never started that were created
   // before `lobbiesCreatedBefore`, with their players, paths, items and pings (the statistics
