@@ -271,15 +271,17 @@ ClientConfig ParseClientConfig(std::string_view text, const std::filesystem::pat
   }
 
   const json& functions = doc.at("functions");
-  std::set<std::string> names;
+  std::set<std::string> required;
+  std::set<std::string> optional;
   for (const auto& spec : kRequestObjects)
-    names.emplace(spec.name);
-  in.Object(functions, "functions", names);
+    (spec.entryWhenMissing.empty() ? required : optional).emplace(spec.name);
+  in.Object(functions, "functions", required, optional);
   const Link base{c.baseUrl};
   for (const auto& spec : kRequestObjects) {
     const std::string name(spec.name);
-    c.functions[name] =
-        ReadFunction(in, functions.at(name), "functions." + name, spec, base, c.limits);
+    const json entry =
+        functions.contains(name) ? functions.at(name) : json::parse(spec.entryWhenMissing);
+    c.functions[name] = ReadFunction(in, entry, "functions." + name, spec, base, c.limits);
   }
 
   const json& intervals = doc.at("intervals");

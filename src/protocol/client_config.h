@@ -17,19 +17,36 @@
 namespace pursuit {
 
 // The request objects of the client, by name, with the number of arguments their callers pass
-// (each configured endpoint has exactly that many query keys).
+// (each configured endpoint has exactly that many query keys). One added after operators had
+// written their files carries the entry it takes where a file has none (JSON text); the others
+// are required.
 struct RequestObjectSpec {
   std::string_view name;
   std::size_t arguments;
+  std::string_view entryWhenMissing = {};
 };
 inline constexpr std::array<RequestObjectSpec, 20> kRequestObjects{{
-    {"sendPlayerData", 8},      {"getPlayerData", 2},  {"getItems", 1},
-    {"getParameters", 1},       {"activateItem", 5},   {"getFollowingGame", 1},
-    {"getLatestJoinedGame", 1}, {"createNewGame", 1},  {"joinGame", 1},
-    {"getPlayersInGame", 1},    {"getGameStatus", 1},  {"sendUpdateGameStatus", 3},
-    {"leaveGame", 2},           {"getNearbyGames", 2}, {"getStats", 1},
-    {"sendSetOutlaw", 2},       {"getPings", 1},       {"sendSetPing", 5},
-    {"checkValidVersion", 2},   {"watchGame", 1},
+    {"sendPlayerData", 8},
+    {"getPlayerData", 2},
+    {"getItems", 1},
+    {"getParameters", 1},
+    {"activateItem", 5},
+    {"getFollowingGame", 1},
+    {"getLatestJoinedGame", 1},
+    {"createNewGame", 1},
+    {"joinGame", 1},
+    {"getPlayersInGame", 1},
+    {"getGameStatus", 1},
+    {"sendUpdateGameStatus", 3},
+    {"leaveGame", 2},
+    {"getNearbyGames", 2},
+    {"getStats", 1},
+    {"sendSetOutlaw", 2},
+    {"getPings", 1},
+    {"sendSetPing", 5},
+    {"checkValidVersion", 2},
+    {"watchGame", 1,
+     R"({"name": "WatchGame", "parameters": ["gameKey"], "timeout": 4, "debug": false})"},
 }};
 
 struct FunctionConfig {

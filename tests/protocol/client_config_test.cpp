@@ -63,6 +63,19 @@ TEST_F(ClientConfigTest, ConfiguresARequestObjectFromItsEntry) {
   EXPECT_TRUE(request.options.debug);
 }
 
+// A file written before the watcher's look-up existed still loads, and the look-up takes its
+// usual endpoint; every other request object stays required.
+TEST_F(ClientConfigTest, AFileWithoutTheWatchersLookUpLoadsWithItsUsualEndpoint) {
+  json doc = Shipped();
+  doc["baseUrl"] = "http://127.0.0.1:9/api";
+  doc["functions"].erase("watchGame");
+  const ClientConfig c = LoadClientConfig(Write(doc.dump()));
+  EXPECT_EQ(c.Function("watchGame").function.UrlTemplate(),
+            "http://127.0.0.1:9/api/WatchGame?gameKey={0}");
+  EXPECT_EQ(c.Function("watchGame").options.timeout, 4);
+  EXPECT_FALSE(c.Function("watchGame").options.debug);
+}
+
 // Every request object's options carry the limits; the body limit grows with the players limit
 // unless it is set itself.
 TEST_F(ClientConfigTest, ReadsTheLimitsOfOneAnswerWithTheirDefaults) {
