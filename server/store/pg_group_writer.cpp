@@ -9,9 +9,10 @@
 namespace pursuit {
 namespace {
 
-// Enough to share one commit among the reports of many games; small enough that a group's
-// round trips do not keep its first report waiting long.
-constexpr std::size_t kMostInAGroup = 128;
+// Few: a group holds the row of every game it touched until its commit, so groups of many
+// games, on several writers and instances, wait for each other in a line (at 128 a group,
+// 5,000 phones over two instances waited seconds); eight still share one BEGIN and COMMIT.
+constexpr std::size_t kMostInAGroup = 8;
 
 std::exception_ptr AsStoreError(std::exception_ptr error) {
   try {

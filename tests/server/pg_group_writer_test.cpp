@@ -61,10 +61,11 @@ TEST(PgGroupWriterTest, WritesQueuedTogetherShareATransactionAndKeepTheirOrder) 
     EXPECT_TRUE(answered[i].get_future().get()) << i;
 
   PgConnection conn(schema.url());
-  // Each writer's first group took what had come when it woke; the rest came together after.
+  // Each of the two writers' first group took what had come when it woke, the rest came
+  // after in groups of up to eight: at most 2 + 3 transactions.
   const auto transactions =
       conn.Exec("SELECT count(DISTINCT xmin::text) FROM trace_points").Int(0, 0);
-  EXPECT_LE(transactions, 4);
+  EXPECT_LE(transactions, 5);
   // In the order they came: the table's own sequence follows the times.
   const PgResult order = conn.Exec("SELECT x FROM trace_points ORDER BY seq");
   ASSERT_EQ(order.Rows(), kWrites);
