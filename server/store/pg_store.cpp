@@ -281,17 +281,21 @@ class PgTransaction final : public StoreTransaction {
   explicit PgTransaction(PgConnection& conn) : c_(conn) {}
 
   std::optional<GameRow> FindGame(std::string_view gameId) override {
-    return First<GameRow>(c_.Run(kFindGame, {P(gameId)}), ReadGame);
+    return First<GameRow>(Run(kFindGame, {P(gameId)}), ReadGame);
   }
+  // With the game's players in the same round trip: every caller lists them next.
   std::optional<GameRow> LockGame(std::string_view gameId) override {
-    return First<GameRow>(c_.Run(kLockGame, {P(gameId)}), ReadGame);
+    std::vector<PgResult> r = RunTogether({{kLockGame, {P(gameId)}}, {kListPlayers, {P(gameId)}}});
+    prefetchedGame_ = gameId;
+    prefetchedPlayers_ = std::move(r[1]);
+    return First<GameRow>(r[0], ReadGame);
   }
   std::optional<GameRow> FindUnfinishedGameByCode(std::string_view code) override {
-    return First<GameRow>(c_.Run(kFindGameByCode, {P(code)}), ReadGame);
+    return First<GameRow>(Run(kFindGameByCode, {P(code)}), ReadGame);
   }
   void InsertGame(const GameRow& g) override {
     try {
-      c_.Run(kInsertGame, InsertParams<GameColumns>(g));
+      Run(kInsertGame, InsertParams<GameColumns>(g));
     } catch (const PgError& e) {
       // Another creation took the same code after this one found it free: a lost race, run
       // again with a new code.
@@ -301,45 +305,50 @@ class PgTransaction final : public StoreTransaction {
     }
   }
   void UpdateGame(const GameRow& g) override {
-    c_.Run(kUpdateGame, UpdateParams<GameColumns>(g, {P(g.id)}));
+    Run(kUpdateGame, UpdateParams<GameColumns>(g, {P(g.id)}));
   }
   int CountGamesCreatedSince(std::string_view createdBy, UtcInstant since) override {
-    c_.Run(kLockCreator, {P(createdBy)});
-    return static_cast<int>(c_.Run(kCountGamesCreated, {P(createdBy), P(since)}).Int(0, 0));
+    Run(kLockCreator, {P(createdBy)});
+    return static_cast<int>(Run(kCountGamesCreated, {P(createdBy), P(since)}).Int(0, 0));
   }
   GameCounts CountGames() override {
-    const auto r = c_.Run(kCountGames, {});
+    const auto r = Run(kCountGames, {});
     return {r.Int(0, 0), r.Int(0, 1), r.Int(0, 2)};
   }
   std::vector<GameRow> ListLobbyGamesIn(const PlaneBox& box, UtcInstant createdSince) override {
-    return All<GameRow>(c_.Run(kListLobbyGames, {P(box.minX), P(box.maxX), P(box.minY), P(box.maxY),
-                                                 P(createdSince)}),
-                        ReadGame);
+    return All<GameRow>(
+        Run(kListLobbyGames, {P(box.minX), P(box.maxX), P(box.minY), P(box.maxY), P(createdSince)}),
+        ReadGame);
   }
   std::vector<PlayArea> ListPlayAreas(UtcInstant lobbySince) override {
-    return All<PlayArea>(c_.Run(kListPlayAreas, {P(lobbySince)}), [](Row r) {
+    return All<PlayArea>(Run(kListPlayAreas, {P(lobbySince)}), [](Row r) {
       return PlayArea{r.Real(), r.Real(), r.Real()};  // braces: read left to right
     });
   }
 
   std::vector<PlayerRow> ListPlayers(std::string_view gameId) override {
-    return All<PlayerRow>(c_.Run(kListPlayers, {P(gameId)}), ReadPlayer);
+    if (prefetchedPlayers_ && prefetchedGame_ == gameId) {
+      const PgResult players = std::move(*prefetchedPlayers_);
+      prefetchedPlayers_.reset();
+      return All<PlayerRow>(players, ReadPlayer);
+    }
+    return All<PlayerRow>(Run(kListPlayers, {P(gameId)}), ReadPlayer);
   }
   std::optional<PlayerRow> FindPlayer(std::string_view gameId, std::string_view playerId) override {
-    return First<PlayerRow>(c_.Run(kFindPlayer, {P(gameId), P(playerId)}), ReadPlayer);
+    return First<PlayerRow>(Run(kFindPlayer, {P(gameId), P(playerId)}), ReadPlayer);
   }
-  std::int64_t NextJoinOrder() override { return c_.Run(kNextJoinOrder).Int(0, 0); }
+  std::int64_t NextJoinOrder() override { return Run(kNextJoinOrder).Int(0, 0); }
   void InsertPlayer(const PlayerRow& p) override {
-    c_.Run(kInsertPlayer, InsertParams<PlayerColumns>(p));
+    Run(kInsertPlayer, InsertParams<PlayerColumns>(p));
   }
   void UpdatePlayer(const PlayerRow& p) override {
-    c_.Run(kUpdatePlayer, UpdateParams<PlayerColumns>(p, {P(p.gameId), P(p.playerId)}));
+    Run(kUpdatePlayer, UpdateParams<PlayerColumns>(p, {P(p.gameId), P(p.playerId)}));
   }
   void DeletePlayer(std::string_view gameId, std::string_view playerId) override {
-    c_.Run(kDeletePlayer, {P(gameId), P(playerId)});
+    Run(kDeletePlayer, {P(gameId), P(playerId)});
   }
   std::optional<std::string> LatestJoinedGame(std::string_view playerId) override {
-    PgResult r = c_.Run(kLatestJoinedGame, {P(playerId)});
+    PgResult r = Run(kLatestJoinedGame, {P(playerId)});
     if (r.Rows() == 0)
       return std::nullopt;
     return r.Text(0, 0);
@@ -347,48 +356,66 @@ class PgTransaction final : public StoreTransaction {
 
   void AppendTracePoint(std::string_view gameId, std::string_view playerId,
                         const TracePoint& p) override {
-    c_.Run(kAppendTrace, InsertParams<TracePointColumns>(p, {P(gameId), P(playerId)}));
+    Run(kAppendTrace, InsertParams<TracePointColumns>(p, {P(gameId), P(playerId)}));
+  }
+  // Both statements in one round trip.
+  void UpdatePlayerWithPoint(const PlayerRow& p, const TracePoint& point) override {
+    RunTogether(
+        {{kAppendTrace, InsertParams<TracePointColumns>(point, {P(p.gameId), P(p.playerId)})},
+         {kUpdatePlayer, UpdateParams<PlayerColumns>(p, {P(p.gameId), P(p.playerId)})}});
   }
   std::vector<TracePoint> ListTrace(std::string_view gameId, std::string_view playerId) override {
-    return All<TracePoint>(c_.Run(kListTrace, {P(gameId), P(playerId)}),
+    return All<TracePoint>(Run(kListTrace, {P(gameId), P(playerId)}),
                            ReadRow<TracePointColumns, TracePoint>);
   }
   std::int64_t DeleteGames(UtcInstant endedBefore, UtcInstant lobbiesCreatedBefore) override {
-    c_.Run(kLockOldGames, {P(endedBefore), P(lobbiesCreatedBefore)});
-    return c_.Run(kDeleteGames, {P(endedBefore), P(lobbiesCreatedBefore)}).Affected();
+    Run(kLockOldGames, {P(endedBefore), P(lobbiesCreatedBefore)});
+    return Run(kDeleteGames, {P(endedBefore), P(lobbiesCreatedBefore)}).Affected();
   }
 
-  void InsertItem(const ItemRow& i) override { c_.Run(kInsertItem, InsertParams<ItemColumns>(i)); }
+  void InsertItem(const ItemRow& i) override { Run(kInsertItem, InsertParams<ItemColumns>(i)); }
   std::vector<ItemRow> ListItems(std::string_view gameId) override {
-    return All<ItemRow>(c_.Run(kListItems, {P(gameId)}), ReadItem);
+    return All<ItemRow>(Run(kListItems, {P(gameId)}), ReadItem);
   }
   std::vector<ItemRow> ListActivatedItems(std::string_view gameId) override {
-    return All<ItemRow>(c_.Run(kListActivatedItems, {P(gameId)}), ReadItem);
+    return All<ItemRow>(Run(kListActivatedItems, {P(gameId)}), ReadItem);
   }
   std::optional<ItemRow> FindItem(std::string_view itemId) override {
-    return First<ItemRow>(c_.Run(kFindItem, {P(itemId)}), ReadItem);
+    return First<ItemRow>(Run(kFindItem, {P(itemId)}), ReadItem);
   }
   void UpdateItem(const ItemRow& i) override {
-    c_.Run(kUpdateItem, UpdateParams<ItemColumns>(i, {P(i.itemId)}));
+    Run(kUpdateItem, UpdateParams<ItemColumns>(i, {P(i.itemId)}));
   }
 
-  void InsertPing(const PingRow& p) override { c_.Run(kInsertPing, InsertParams<PingColumns>(p)); }
+  void InsertPing(const PingRow& p) override { Run(kInsertPing, InsertParams<PingColumns>(p)); }
   std::vector<PingRow> ListPingsSince(std::string_view gameId, UtcInstant since) override {
-    return All<PingRow>(c_.Run(kListPings, {P(gameId), P(since)}), ReadPing);
+    return All<PingRow>(Run(kListPings, {P(gameId), P(since)}), ReadPing);
   }
 
   StatsRow GetStats(std::string_view playerId) override {
-    PgResult r = c_.Run(kGetStats, {P(playerId)});
+    PgResult r = Run(kGetStats, {P(playerId)});
     if (r.Rows() == 0)
       return {};
     return ReadRow<StatsColumns, StatsRow>(Row(r, 0));
   }
   void AddStats(std::string_view playerId, const StatsRow& d) override {
-    c_.Run(kAddStats, InsertParams<StatsColumns>(d, {P(playerId)}));
+    Run(kAddStats, InsertParams<StatsColumns>(d, {P(playerId)}));
   }
 
  private:
+  // Any statement but the list LockGame fetched makes that list stale.
+  PgResult Run(const PgStatement& statement, const std::vector<PgParam>& params = {}) {
+    prefetchedPlayers_.reset();
+    return c_.Run(statement, params);
+  }
+  std::vector<PgResult> RunTogether(const std::vector<PgCall>& calls) {
+    prefetchedPlayers_.reset();
+    return c_.RunTogether(calls);
+  }
+
   PgConnection& c_;
+  std::string prefetchedGame_;
+  std::optional<PgResult> prefetchedPlayers_;
 };
 
 // A database failure reaches the rules as the store's own error.

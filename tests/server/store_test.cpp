@@ -94,6 +94,16 @@ TEST_P(StoreTest, ACodeBelongsToOneUnfinishedGameAndIsFreeAgainWhenItEnds) {
   EXPECT_EQ(found->id, "g2");
 }
 
+// What a write reads after its own writes includes them, also the players of a game it locked.
+TEST_P(StoreTest, AWriteListsThePlayersItAddedAfterLockingTheGame) {
+  store->Write([&](StoreTransaction& t) { t.InsertGame(Game("g1", "ABCDE")); });
+  store->Write([&](StoreTransaction& t) {
+    ASSERT_TRUE(t.LockGame("g1"));
+    t.InsertPlayer(Player("g1", "p1", 1));
+    EXPECT_EQ(t.ListPlayers("g1").size(), 1u);
+  });
+}
+
 TEST_P(StoreTest, AFailedWriteLeavesNothing) {
   EXPECT_THROW(store->Write([&](StoreTransaction& t) {
     t.InsertGame(Game("g1", "ABCDE"));
