@@ -48,7 +48,9 @@ void RunAlone(PgConnection& conn, StoreTransaction& t, const Store::Work& work,
 PgGroupWriter::PgGroupWriter(PgPool& pool, std::size_t threads, TransactionOn transactionOn)
     : pool_(pool), transactionOn_(std::move(transactionOn)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
-    threads_.emplace_back([this] { Run(); });
+    lanes_.push_back(std::make_unique<Lane>());
+  for (const auto& lane : lanes_)
+    threads_.emplace_back([this, &lane = *lane] { Run(lane); });
 }
 
 PgGroupWriter::~PgGroupWriter() {
@@ -56,43 +58,51 @@ PgGroupWriter::~PgGroupWriter() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  added_.notify_all();
+  for (const auto& lane : lanes_)
+    lane->added.notify_one();
   for (std::thread& t : threads_)
     t.join();
 }
 
 void PgGroupWriter::Add(std::string gameId, Store::Work work, Store::Done done) {
+  Lane& lane = *lanes_[std::hash<std::string>{}(gameId) % lanes_.size()];
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({std::move(gameId), std::move(work), std::move(done)});
+    lane.queue.push_back({std::move(gameId), std::move(work), std::move(done)});
   }
-  added_.notify_one();
+  lane.added.notify_one();
+}
+
+bool PgGroupWriter::Idle() const {
+  return running_ == 0 && std::all_of(lanes_.begin(), lanes_.end(),
+                                      [](const auto& lane) { return lane->queue.empty(); });
 }
 
 void PgGroupWriter::AwaitIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+  idle_.wait(lock, [&] { return Idle(); });
 }
 
-void PgGroupWriter::Run() {
+void PgGroupWriter::Run(Lane& lane) {
+  std::deque<Queued>& queue = lane.queue;
   for (;;) {
     std::vector<Queued> group;
     {
       std::unique_lock lock(mutex_);
-      added_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty())
+      lane.added.wait(lock, [&] { return stopping_ || !queue.empty(); });
+      if (queue.empty())
         return;
       const auto end =
-          queue_.begin() + static_cast<std::ptrdiff_t>(std::min(queue_.size(), kMostInAGroup));
-      group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
-      queue_.erase(queue_.begin(), end);
+          queue.begin() + static_cast<std::ptrdiff_t>(std::min(queue.size(), kMostInAGroup));
+      group.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+      queue.erase(queue.begin(), end);
       running_ += group.size();
     }
     RunGroup(group);
     {
       std::lock_guard lock(mutex_);
       running_ -= group.size();
-      if (queue_.empty() && running_ == 0)
+      if (Idle())
         idle_.notify_all();
     }
   }

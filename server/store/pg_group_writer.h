@@ -31,6 +31,8 @@ class PgGroupWriter {
 
   // Queues `work`, a write of the rows of game `gameId` (or of no game: empty); `done` runs on
   // a writer's thread after the commit of its group, or with the error of this write alone.
+  // A game's writes all go to one thread, so they land in the order they came and no two
+  // threads of this store wait for one game's row.
   void Add(std::string gameId, Store::Work work, Store::Done done);
   // Returns once nothing is queued or running.
   void AwaitIdle();
@@ -41,16 +43,21 @@ class PgGroupWriter {
     Store::Work work;
     Store::Done done;
   };
+  // One thread's queue.
+  struct Lane {
+    std::deque<Queued> queue;
+    std::condition_variable added;
+  };
 
-  void Run();
+  void Run(Lane& lane);
   void RunGroup(std::vector<Queued>& group);
+  bool Idle() const;
 
   PgPool& pool_;
   const TransactionOn transactionOn_;
-  std::mutex mutex_;
-  std::condition_variable added_;
+  std::mutex mutex_;  // guards every lane's queue, running_ and stopping_
   std::condition_variable idle_;
-  std::deque<Queued> queue_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t running_ = 0;  // writes taken and not yet done
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -61,12 +61,12 @@ TEST(PgGroupWriterTest, WritesQueuedTogetherShareATransactionAndKeepTheirOrder) 
     EXPECT_TRUE(answered[i].get_future().get()) << i;
 
   PgConnection conn(schema.url());
-  // Each of the two writers' first group took what had come when it woke, the rest came
-  // after in groups of up to eight: at most 2 + 3 transactions.
+  // One game's writes go to one writer: its first group took what had come when it woke, the
+  // rest came after in groups of up to eight, so at most 1 + 3 transactions.
   const auto transactions =
       conn.Exec("SELECT count(DISTINCT xmin::text) FROM trace_points").Int(0, 0);
-  EXPECT_LE(transactions, 5);
-  // In the order they came: the table's own sequence follows the times.
+  EXPECT_LE(transactions, 4);
+  // In the order they came, across groups too: the table's own sequence follows the times.
   const PgResult order = conn.Exec("SELECT x FROM trace_points ORDER BY seq");
   ASSERT_EQ(order.Rows(), kWrites);
   for (int i = 0; i < kWrites; ++i)
