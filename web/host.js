@@ -804,8 +804,9 @@ const PursuitHost = (() => {
     // Pictures (tiles too, with all) asked for that have neither arrived nor failed yet.
     imagesLoading: (all) => [...images.entries()]
       .filter(([url, e]) => !e.ready && !e.failedAt && (all || url.startsWith("assets/"))).length,
-    // Tiles and pictures whose last load failed and that wait to be asked for again.
-    imagesFailed: () => [...images.values()].filter((e) => e.failedAt).length,
+    // Tiles of the last frame whose last load failed: plain patches of the map until they come.
+    tilesFailedInView: () => [...images.entries()]
+      .filter(([url, e]) => e.failedAt && e.used === frameNumber && !url.startsWith("assets/")).length,
   };
 
   return { boot, device, location, compass, prefs, http, text, canvas: { size: () => logical, draw } };

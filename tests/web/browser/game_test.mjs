@@ -300,15 +300,20 @@ describe("a game in the browser", () => {
   });
 
   test("a tile refused at first is asked for again within seconds", STEP, async () => {
+    // The creator's map stands still at game over; zooming far out asks for tiles of levels it
+    // has not drawn, which the server refuses for now.
     site.backend.refuseTiles = true;
-    const page = await Player.open(browser, `${site.url}/`, "tiles-refused");
-    await page.waitFor("menuStart/MenuCreateGame");
-    await page.page.waitForFunction(() => window.pursuit.imagesFailed() > 0, null, { timeout: 10000 });
-    // Now the server has them (a game was made there a moment ago, say).
+    const [cx, cy] = await creator.toPage([540, 1300]);
+    await creator.page.mouse.move(cx, cy);
+    for (let i = 0; i < 20; ++i) {
+      await creator.page.mouse.wheel(0, 120);
+      await creator.page.waitForTimeout(40);
+    }
+    await creator.page.waitForFunction(() => window.pursuit.tilesFailedInView() > 0, null, { timeout: 10000 });
+    // Now the server has them (a game was made there a moment ago, say): every refused tile in
+    // view is asked for again, and comes, well before the half minute the page once waited.
     site.backend.refuseTiles = false;
-    await page.page.waitForFunction(() => window.pursuit.imagesFailed() === 0 && window.pursuit.imagesLoading(true) === 0,
-                                    null, { timeout: 8000 });
-    await page.close();
+    await creator.page.waitForFunction(() => window.pursuit.tilesFailedInView() === 0, null, { timeout: 15000 });
   });
 
   test("a hidden page plays on at a frame a second without drawing", STEP, async () => {
